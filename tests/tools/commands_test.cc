@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "host/records.h"
 #include "host/scenario.h"
 #include "host/session.h"

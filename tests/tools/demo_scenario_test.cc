@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "host/records.h"
 #include "host/scenario.h"
 #include "platform/platform.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/operations.h"
+#include "calls/operations.h"
 #include "runtime/host_error.h"
 #include "support/recording_host.h"
 #include "support/sandbox_platform.h"

@@ -1,4 +1,4 @@
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 
 #include <gtest/gtest.h>
 

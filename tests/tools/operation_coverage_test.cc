@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/operations.h"
+#include "calls/operations.h"
 #include "platform/platform.h"
 
 namespace ecf {

@@ -1,10 +1,10 @@
-#include "host/operations.h"
+#include "calls/operations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host/invoker.h"
+#include "calls/invoker.h"
 #include "runtime/win1252.h"
 
 namespace ecf {

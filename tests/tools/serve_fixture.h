@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "platform/platform.h"
 
 namespace ecf::test {

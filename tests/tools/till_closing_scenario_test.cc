@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "host/records.h"
 #include "host/scenario.h"
 #include "platform/platform.h"

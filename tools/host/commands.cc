@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "host/records.h"
 #include "host/scenario.h"
 #include "hostutil/files.h"

@@ -5,7 +5,7 @@
 
 #include "demo_scenario.h"
 #include "host/commands.h"
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "host/scenario.h"
 #include "platform/platform.h"
 #include "runtime/win1252.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 
 namespace ecf {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "platform/platform.h"
 #include "runtime/win1252.h"
 

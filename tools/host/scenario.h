@@ -11,31 +11,12 @@
 // the debug log, the host folder and the host's records.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <ostream>
-#include <stdexcept>
 
-#include "host/json_codec.h"
+#include "calls/step.h"
 
 namespace ecf {
-
-// A scenario that cannot run: malformed, an unknown operation, an argument
-// of the wrong count or kind. The message names the step and the argument.
-class ScenarioError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// How deep a scenario may nest (objects and arrays, the scenario itself
-// being level 1). A host value is never nested more than a few levels; the
-// limit keeps a damaged or hostile file from exhausting the stack.
-inline constexpr int kMaxScenarioDepth = 64;
-
-// The text of a scenario file as JSON. Throws ScenarioError (naming the step
-// when the nesting is inside one) when it nests deeper than
-// kMaxScenarioDepth, and Json::parse_error when it is not JSON.
-Json ParseScenario(const std::string& text);
 
 class HostSession;
 
@@ -50,13 +31,8 @@ void RunScenario(const Json& scenario, const StepSink& sink, bool interactive = 
 // The same, one JSON object per line on `out`.
 void RunScenario(const Json& scenario, std::ostream& out);
 
-// The pieces of a run, for hosts that take steps one request at a time
-// (`ecf serve`). AnswersOf reads "answers" of a scenario or request;
-// CheckStep refuses, as RunStep would, a malformed step, an unknown
-// operation or an argument of the wrong count or kind, without calling
-// anything; RunStep calls the step in `session` and gives its output line.
-std::deque<bool> AnswersOf(const Json& scenario);
-void CheckStep(const Json& step, int number);
+// Calls the step in `session` and gives its output line, with the dialogs
+// the session showed and the records it could not write.
 Json RunStep(HostSession& session, const Json& step, int number);
 
 }  // namespace ecf

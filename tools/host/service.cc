@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/operations.h"
+#include "calls/operations.h"
 #include "host/printer_control.h"
 #include "host/scenario.h"
 #include "platform/platform.h"
@@ -45,29 +45,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 }  // namespace
-
-int JsonDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest) deepest = depth;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 Service::Service(SessionOptions options)
     : files_(FilePlatform() ? FilePlatform()() : zel::platform::MakeNativePlatform()),
@@ -202,37 +179,17 @@ Reply Service::Calls(const std::string& body, const std::string& idempotency_key
   const Json request = Json::parse(body, nullptr, false);
   if (request.is_discarded()) return Error(400, "the request is not valid JSON");
 
-  const bool single = request.is_object() && request.contains("call");
-  Json steps;
-  if (single) {
-    steps = Json::array({request});
-  } else if (request.is_array()) {
-    steps = request;
-  } else if (request.is_object() && request.contains("steps") && request["steps"].is_array()) {
-    steps = request["steps"];
-  } else {
-    return Error(400, "expected a step {\"call\": ..., \"args\": [...]}, a list of steps, " +
-                          std::string("or {\"steps\": [...]}"));
-  }
   // Decoding the arguments builds host values (tables, variants) as the call
   // would: done under the lock too, one request at a time.
   std::lock_guard<std::mutex> lock(call_mutex_);
-  std::deque<bool> answers;
-  int number = 0;
+  Request parsed;
   try {
-    if (request.is_object()) answers = AnswersOf(request);
-    for (const auto& step : steps) {
-      ++number;
-      if (step.is_object() && step.contains("call") && step["call"].is_string() &&
-          Operations().count(step["call"].get<std::string>()) == 0) {
-        return Error(404, "step " + std::to_string(number) + ": unknown operation \"" +
-                              step["call"].get<std::string>() + "\"");
-      }
-      CheckStep(step, number);
-    }
+    parsed = ParseRequest(request);
   } catch (const ScenarioError& e) {
-    return Error(400, ToJsonText(e.what()));
+    return Error(e.unknown_operation() ? 404 : 400, ToJsonText(e.what()));
   }
+  const bool single = parsed.single;
+  const Json& steps = parsed.steps;
 
   const std::string canonical = request.dump(-1, ' ', false, Json::error_handler_t::replace);
   const std::string today = Today();
@@ -267,11 +224,11 @@ Reply Service::Calls(const std::string& body, const std::string& idempotency_key
     keys_[idempotency_key] = std::move(started);
   }
 
-  session_->SetAnswers(std::move(answers));
+  session_->SetAnswers(std::move(parsed.answers));
   session_->TakeDialogs();  // nothing left over from an earlier request
   Json lines = Json::array();
   Reply reply;
-  number = 0;
+  int number = 0;
   try {
     Busy busy(busy_);
     for (const auto& step : steps) lines.push_back(RunStep(*session_, step, ++number));

@@ -38,7 +38,7 @@
 #include <string>
 #include <thread>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "host/session.h"
 
 namespace ecf {
@@ -53,7 +53,7 @@ struct Reply {
 class Service {
  public:
   // Bodies longer than this are refused before they are read.
-  static constexpr size_t kMaxRequestBytes = 1 << 20;
+  static constexpr size_t kMaxRequestBytes = ecf::kMaxRequestBytes;
   // Requests nested deeper than this are refused as malformed.
   static constexpr int kMaxJsonDepth = 64;
 
@@ -143,9 +143,5 @@ class Service {
   std::atomic<bool> busy_{false};  // a printer command is running
   std::thread watcher_;
 };
-
-// The nesting depth of a JSON text (brackets and braces outside strings), so
-// that a hostile request is refused before the parser recurses into it.
-int JsonDepth(const std::string& text);
 
 }  // namespace ecf

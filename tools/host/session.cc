@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "hostutil/cipher.h"
 #include "runtime/format.h"
 #include "runtime/memtable.h"

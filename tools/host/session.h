@@ -17,18 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "calls/step.h"
 #include "host/records.h"
 #include "hostutil/host_services.h"
 #include "platform/platform.h"
 
 namespace ecf {
-
-struct Dialog {
-  std::string text;  // Windows-1252
-  int kind = 0;
-  bool question = false;
-  bool answer = false;
-};
 
 struct SessionOptions {
   std::string home;                            // "" = a fresh temporary folder

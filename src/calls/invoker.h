@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/json_codec.h"
-#include "host/operations.h"
+#include "calls/json_codec.h"
+#include "calls/operations.h"
 #include "runtime/memtable.h"
 #include "runtime/string_list.h"
 #include "runtime/variant.h"

@@ -1,6 +1,6 @@
-#include "host/operations.h"
+#include "calls/operations.h"
 
-#include "host/invoker.h"
+#include "calls/invoker.h"
 #include "zel01900/zel01900.h"
 
 namespace ecf {
