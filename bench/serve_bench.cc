@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/json_codec.h"
+#include "calls/json_codec.h"
 #include "platform/platform.h"
 
 namespace {
