@@ -16,7 +16,7 @@ packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 # wine64 runs the 64-bit Windows tests, through its own loader (the Makefile
 # never uses the plain `wine` launcher, which picks the 32-bit loader whenever
 # wine32 is installed).
-optional=(wine64 chromium)
+optional=(wine64 chromium fp-compiler fp-units-fcl python3)
 # apt-get source needs the source lists of the release in use.
 deb_src=/etc/apt/sources.list.d/zel01900-sources.sources
 if ! grep -rqs '^Types: *deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
