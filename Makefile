@@ -8,12 +8,13 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 WIN64_BUILD ?= build-win64
 WIN32_BUILD ?= build-win32
+DIST ?= dist
 FUZZ_TIME ?= 20
 FUZZ_TARGETS = datapacket_fuzz filter_fuzz convert_fuzz printer_answer_fuzz journal_fuzz \
   printer_state_fuzz memory_ini_fuzz scenario_fuzz
 
-.PHONY: all deps build demo test test-plain test-asan test-windows test-win64 build-win32 test-win32 test-win32-scenarios bench soak \
-  fuzz format clean
+.PHONY: all deps build demo test test-plain test-asan test-windows test-win64 build-win32 test-win32 test-win32-scenarios dist-windows \
+  bench soak fuzz format clean
 
 all: build
 
@@ -45,6 +46,9 @@ test: test-plain test-asan test-windows
 # points) run where the machine runs 32-bit programs. Where wine is missing or
 # cannot run, the tests are built and the make says in one line why they were
 # not run. Third-party sources come from Debian's source packages.
+# Both architectures also run a C host (tests/windows/c_client.c) through the
+# driver's C interface, from the build and from the Windows kit unpacked into
+# an empty folder.
 # RUNS_32BIT=yes|no forces the answer of the 32-bit probe
 # (scripts/runs-32bit.sh).
 WINDOWS_TESTS = JOBS=$(JOBS) $(if $(RUNS_32BIT),RUNS_32BIT=$(RUNS_32BIT)) ./scripts/run-windows-tests.sh
@@ -58,6 +62,11 @@ test-win64: deps
 	./scripts/check-windows-exports.sh $(WIN64_BUILD)/bin
 	$(WINDOWS_TESTS) 64 $(WIN64_BUILD)
 
+$(WIN64_BUILD)/CMakeCache.txt: | deps
+	./scripts/windows-sources.sh $(WIN64_BUILD)/sources
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZEL_WINDOWS_SOURCES=$(CURDIR)/$(WIN64_BUILD)/sources
+
 $(WIN32_BUILD)/CMakeCache.txt: | deps
 	./scripts/windows-sources.sh $(WIN64_BUILD)/sources
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
@@ -70,15 +79,31 @@ build-win32: deps $(WIN32_BUILD)/CMakeCache.txt
 
 # The part of the 32-bit tests in `make test`: the platform's and the
 # scenarios', under Debian's 32-bit wine (wine32:i386, which
-# scripts/install-deps.sh installs where the machine runs 32-bit programs).
+# scripts/install-deps.sh installs where the machine runs 32-bit programs),
+# and the C host's sale, from the build and from the 32-bit kit.
 test-win32-scenarios: build-win32
-	cmake --build $(WIN32_BUILD) -j $(JOBS) --target platform_tests scenario_tests
+	cmake --build $(WIN32_BUILD) -j $(JOBS) --target platform_tests scenario_tests c_client windows_kit
 	$(WINDOWS_TESTS) 32 $(WIN32_BUILD) -E "_NOT_BUILT"
 
 # Every 32-bit test under 32-bit wine. Not part of `make test`, for time.
 test-win32: build-win32
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 	$(WINDOWS_TESTS) 32 $(WIN32_BUILD)
+
+# The Windows kit, one zip per architecture in $(DIST)/: what a till needs
+# (the driver and its DLLs, the signing library, the simulated printer with a
+# sample IBMFI32.INI, ecf and ecf-printer, the C header, bindings/ and
+# docs/windows-integration.md). Made by scripts/make-windows-kit.sh, which
+# checks that every DLL the kit's files import is in the kit or part of
+# Windows; `make test-windows` runs a sale from each kit unpacked alone.
+dist-windows: deps $(WIN64_BUILD)/CMakeCache.txt $(WIN32_BUILD)/CMakeCache.txt
+	cmake --build $(WIN64_BUILD) -j $(JOBS) --target windows_kit
+	./scripts/check-windows-exports.sh $(WIN64_BUILD)/bin
+	cmake --build $(WIN32_BUILD) -j $(JOBS) --target windows_kit
+	./scripts/check-windows-exports.sh $(WIN32_BUILD)/bin
+	mkdir -p $(DIST)
+	cp $(WIN64_BUILD)/dist/zel01900-*-win64.zip $(WIN32_BUILD)/dist/zel01900-*-win32.zip $(DIST)/
+	@ls -l $(DIST)/zel01900-*-win*.zip
 
 # The main job: a business day on the simulated printer, through the driver.
 # Builds only what the demo runs (the host program, the driver and the
@@ -120,4 +145,4 @@ format:
 	find include src emulator signer tools tests bench -name '*.h' -o -name '*.cc' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD) $(DIST)

@@ -9,10 +9,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The programs and DLLs share one copy of the compiler's runtime DLLs
-# (libstdc++, libgcc, winpthread), which the build copies beside them
-# (cmake/windows-deps.cmake), so C++ objects and exceptions cross the DLLs of
-# the project as they cross shared libraries on POSIX.
+# C++ objects and exceptions cross the DLLs of the project as they cross
+# shared libraries on POSIX: on 64-bit Windows each module carries its own
+# copy of the compiler's runtime (libstdc++, libgcc, winpthread), on 32-bit
+# they share the runtime's DLLs, which the build copies beside them (see the
+# top CMakeLists.txt and cmake/windows-deps.cmake).
 # ctest runs the Windows programs through wine's loader for the build's
 # architecture, named directly (Debian's plain `wine` launcher picks the
 # 32-bit loader whenever wine32 is installed, even for 64-bit programs), by

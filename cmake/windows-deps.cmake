@@ -52,13 +52,16 @@ target_link_libraries(zel_gcrypt INTERFACE ${ZEL_GCRYPT_LIBRARY} ${ZEL_GPG_ERROR
 add_library(PkgConfig::GCRYPT ALIAS zel_gcrypt)
 add_library(PkgConfig::GCRYPT_TESTS ALIAS zel_gcrypt)
 
-# The compiler's runtime DLLs beside the programs and DLLs (see
-# cmake/mingw-w64.cmake).
-file(GLOB ZEL_MINGW_RUNTIME_DLLS
-  /usr/lib/gcc/${ZEL_MINGW_TRIPLE}/*-posix/libstdc++-6.dll
-  /usr/lib/gcc/${ZEL_MINGW_TRIPLE}/*-posix/libgcc_s_*.dll
-  /usr/${ZEL_MINGW_TRIPLE}/lib/libwinpthread-1.dll)
-if(NOT ZEL_MINGW_RUNTIME_DLLS)
-  message(FATAL_ERROR "the MinGW-w64 runtime DLLs of ${ZEL_MINGW_TRIPLE} were not found")
+# 32-bit: the compiler's runtime DLLs beside the programs and DLLs, which
+# share them (see the top CMakeLists.txt; the 64-bit build links the runtime
+# into each module).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  file(GLOB ZEL_MINGW_RUNTIME_DLLS
+    /usr/lib/gcc/${ZEL_MINGW_TRIPLE}/*-posix/libstdc++-6.dll
+    /usr/lib/gcc/${ZEL_MINGW_TRIPLE}/*-posix/libgcc_s_*.dll
+    /usr/${ZEL_MINGW_TRIPLE}/lib/libwinpthread-1.dll)
+  if(NOT ZEL_MINGW_RUNTIME_DLLS)
+    message(FATAL_ERROR "the MinGW-w64 runtime DLLs of ${ZEL_MINGW_TRIPLE} were not found")
+  endif()
+  file(COPY ${ZEL_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)
 endif()
-file(COPY ${ZEL_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR}/bin)

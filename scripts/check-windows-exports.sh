@@ -3,7 +3,9 @@
 # them by name: IBMFI32.dll exports every IBM_FI_* entry point of
 # emulator/ibmfi32.h undecorated (no "_" prefix, no "@n" suffix, also on
 # 32-bit Windows where they are __stdcall); sign_bema.dll its four entry
-# points; Zel01900.dll the variables the vendor entry points are bound into.
+# points; Zel01900.dll the variables the vendor entry points are bound into,
+# and its C interface (include/zel01900/zel01900_c.h) under the plain names a
+# host binds (also on 32-bit Windows, where those functions are __stdcall).
 # Usage: scripts/check-windows-exports.sh BIN_FOLDER
 set -euo pipefail
 bin=$1
@@ -31,5 +33,10 @@ if [ "$bound" -ne 95 ]; then
   echo "Zel01900.dll: $bound of the 95 entry-point variables exported" >&2
   failed=1
 fi
-[ $failed -eq 0 ] && echo "exports of $bin: IBMFI32.dll 95 entry points, sign_bema.dll, Zel01900.dll ok"
+# Read once: grep -q ending the pipe early would fail it (pipefail).
+driver_exports=$(exports "$bin/Zel01900.dll")
+for name in Zel_Run Zel_Free Zel_SetDialogHandler Zel_Version; do
+  grep -qx "$name" <<<"$driver_exports" || { echo "Zel01900.dll: no $name" >&2; failed=1; }
+done
+[ $failed -eq 0 ] && echo "exports of $bin: IBMFI32.dll 95 entry points, sign_bema.dll, Zel01900.dll (C interface) ok"
 exit $failed
