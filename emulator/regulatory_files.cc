@@ -328,8 +328,8 @@ std::string CotepeText(const Printer& p, int from, int to,
 // Ends the text file `path` with its EAD line ("EAD", 256 hexadecimal digits,
 // CR LF), the signature the maker's library puts on the Ato COTEPE 17/04
 // files it makes: the signing library's ("sign_bema.dll") generateEAD, with
-// the key pair the project provides (fiscal/ead_key.h; its public half is
-// signer/ead-public.pem), so the files check against that modulus and 10001.
+// the key pair the build holds (fiscal/ead_key.h; its public half is
+// bin/ead-public.pem), so the files check against that modulus and 10001.
 // False when the library or its entry point is missing or the signature
 // fails; the file is then left as it was.
 bool AppendEadLine(const std::string& path) {

@@ -139,8 +139,9 @@ TEST_F(SignerTest, AnotherKeyDoesNotValidateAndBadKeysAreRefused) {
   EXPECT_EQ(setLibType(2), kSignUnknownKind);
 }
 
-// The tax office's side: decrypt the signature with the committed public key
-// using OpenSSL, and find 0x10 and the MD5 of the signed bytes.
+// The tax office's side: decrypt the signature with the public key the build
+// wrote (bin/ead-public.pem) using OpenSSL, and find 0x10 and the MD5 of the
+// signed bytes.
 TEST_F(SignerTest, OpenSslRecoversTheDigestBlockWithThePublicKey) {
   if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl";
   const std::string body = "LEITURA DA MEMORIA FISCAL\r\nREDUCAO 0001\r\n";
