@@ -13,8 +13,8 @@ FUZZ_TIME ?= 20
 FUZZ_TARGETS = datapacket_fuzz filter_fuzz convert_fuzz printer_answer_fuzz journal_fuzz \
   printer_state_fuzz memory_ini_fuzz scenario_fuzz
 
-.PHONY: all deps build demo test test-plain test-asan test-windows test-win64 build-win32 test-win32 test-win32-scenarios dist-windows \
-  bench soak fuzz format clean
+.PHONY: all deps demo-deps build demo test test-plain test-asan test-windows test-win64 build-win32 test-win32 test-win32-scenarios \
+  dist-windows bench soak fuzz format clean
 
 all: build
 
@@ -106,11 +106,22 @@ dist-windows: deps $(WIN64_BUILD)/CMakeCache.txt $(WIN32_BUILD)/CMakeCache.txt
 	@ls -l $(DIST)/zel01900-*-win*.zip
 
 # The main job: a business day on the simulated printer, through the driver.
-# Builds only what the demo runs (the host program, the driver and the
-# simulated printer), not the test suites.
-demo: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target ecf IBMFI32
-	$(BUILD)/bin/ecf demo $(DEMO_ARGS)
+# Installs only what building the demo needs (install-deps.sh --demo: no test
+# libraries, no Windows toolchain, no wine, no browser) and builds, in a build
+# folder of its own configured without tests and benchmarks, only what the
+# demo runs and the README uses: `ecf`, the driver, the simulated printer and
+# its tool `ecf-printer`, the signer.
+DEMO_BUILD ?= build-demo
+
+demo-deps:
+	@./scripts/install-deps.sh --demo
+
+$(DEMO_BUILD)/CMakeCache.txt: | demo-deps
+	cmake -S . -B $(DEMO_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TESTS=OFF -DZEL_BENCH=OFF
+
+demo: demo-deps $(DEMO_BUILD)/CMakeCache.txt
+	cmake --build $(DEMO_BUILD) -j $(JOBS) --target ecf ecf-printer IBMFI32
+	$(DEMO_BUILD)/bin/ecf demo $(DEMO_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
@@ -145,4 +156,4 @@ format:
 	find include src emulator signer tools tests bench -name '*.h' -o -name '*.cc' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD) $(DIST)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN64_BUILD) $(WIN32_BUILD) $(DEMO_BUILD) $(DIST)

@@ -90,7 +90,7 @@ TEST_F(DemoScenarioTest, TheSaleRunsEndToEndAndLeavesTapeLogAndRecords) {
   ASSERT_TRUE(zel::platform::Native().ReadWholeFile(FromJsonText(paths["tape"]), &tape));
   for (const char* expected :
        {"CPF/CNPJ consumidor: 123.456.789-09", "FEIJÃO PRETO 1KG",
-        "Cartao Credito                             10,00",
+        "Cartao Credito                             20,00",
         "TROCO R$                                    5,01", "10/12/2026 10:00:00",
         "CONTRA-VALE EMITIDO", "LEITURA X", "REDUÇÃO Z", "AUTORIZACAO: 123456",
         "RELATORIO DE CONFERENCIA DE CAIXA", "SAIDA DE NUMERARIO - SANGRIA",

@@ -1,17 +1,89 @@
 // ecf demo: a business day on the simulated printer, as a till operator
 // would see it, step by step, then the paper tape.
-#include <algorithm>
-#include <iostream>
+#include "host/demo.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "calls/json_codec.h"
 #include "demo_scenario.h"
 #include "host/commands.h"
-#include "calls/json_codec.h"
 #include "host/scenario.h"
 #include "platform/platform.h"
 #include "runtime/win1252.h"
 
 namespace ecf {
 namespace {
+
+bool AllDigits(const std::string& text, size_t from, size_t count) {
+  if (from + count > text.size()) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                     text.begin() + static_cast<std::ptrdiff_t>(from + count),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int Number(const std::string& text, size_t from, size_t count) {
+  return std::stoi(text.substr(from, count));
+}
+
+// The date `days` after year/month/day, or nothing when that is no date.
+std::optional<zel::TDateTime> Moved(int year, int month, int day, int days) {
+  zel::TDateTime date = 0;
+  if (!zel::TryEncodeDate(year, month, day, date)) return std::nullopt;
+  return zel::IncDay(date, days);
+}
+
+// `text` moved by `days` when it is a date "dd/mm/yyyy" or begins with an ISO
+// date "yyyy-mm-ddT"; nothing for any other text.
+std::optional<std::string> MovedDateText(const std::string& text, int days) {
+  char buffer[16];
+  int year = 0, month = 0, day = 0;
+  if (text.size() == 10 && text[2] == '/' && text[5] == '/' && AllDigits(text, 0, 2) &&
+      AllDigits(text, 3, 2) && AllDigits(text, 6, 4)) {
+    const auto moved = Moved(Number(text, 6, 4), Number(text, 3, 2), Number(text, 0, 2), days);
+    if (!moved) return std::nullopt;
+    zel::DecodeDate(*moved, year, month, day);
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", day, month, year);
+    return std::string(buffer);
+  }
+  if (text.size() > 10 && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+      AllDigits(text, 0, 4) && AllDigits(text, 5, 2) && AllDigits(text, 8, 2)) {
+    const auto moved = Moved(Number(text, 0, 4), Number(text, 5, 2), Number(text, 8, 2), days);
+    if (!moved) return std::nullopt;
+    zel::DecodeDate(*moved, year, month, day);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+    return std::string(buffer) + text.substr(10);
+  }
+  return std::nullopt;
+}
+
+void MoveDates(Json& value, int days) {
+  if (value.is_string()) {
+    if (auto moved = MovedDateText(value.get<std::string>(), days)) value = *moved;
+  } else if (value.is_structured()) {
+    for (auto& item : value) MoveDates(item, days);
+  }
+}
+
+// Operations whose false is an ordinary answer, not a failure, and what it
+// means.
+const char* MeaningOfFalse(const std::string& call) {
+  if (call == "GeraReciboSangria") return "it answers true only when the till is opened again";
+  return nullptr;
+}
+
+std::string TextOf(const Json& item) {
+  if (item.is_string()) return item.get<std::string>();
+  for (const char* key : {"text", "message", "reason"}) {
+    if (item.is_object() && item.contains(key) && item[key].is_string()) {
+      return item[key].get<std::string>();
+    }
+  }
+  return item.dump();
+}
 
 // The last reduction's figures from its result array (indexes fixed by the
 // host interface) and its tax table.
@@ -64,14 +136,64 @@ void PrintStep(const Json& line, std::ostream& out) {
     }
   }
   for (const auto& dialog : line["dialogs"]) {
-    out << "      [dialog] " << dialog["text"].get<std::string>() << "\n";
+    if (dialog.value("question", false)) {
+      out << "      [question] " << dialog["text"].get<std::string>() << " -> "
+          << (dialog.value("answer", false) ? "yes" : "no") << "\n";
+    } else {
+      out << "      [dialog] " << dialog["text"].get<std::string>() << "\n";
+    }
+  }
+  // A false answer never stands alone: the reason follows it.
+  if (line.contains("result") && line["result"] == Json(false)) {
+    out << "      why false: " << WhyFalse(line) << "\n";
   }
 }
 
 }  // namespace
 
+Json MoveDemoToDay(Json scenario, zel::TDateTime day) {
+  const zel::TDateTime sample = zel::EncodeDate(kDemoSampleYear, kDemoSampleMonth, kDemoSampleDay);
+  const int days = static_cast<int>(std::llround(zel::DateOf(day) - sample));
+  if (days != 0) MoveDates(scenario, days);
+  return scenario;
+}
+
+Json DemoScenario(zel::TDateTime day) { return MoveDemoToDay(Json::parse(kDemoScenario), day); }
+
+std::string WhyFalse(const Json& line) {
+  std::string why;
+  if (line.contains("printer_refusals") && line["printer_refusals"].is_array() &&
+      !line["printer_refusals"].empty()) {
+    why = "the printer refused:";
+    for (const auto& refusal : line["printer_refusals"]) why += " " + TextOf(refusal);
+  }
+  const Json dialogs = line.contains("dialogs") ? line["dialogs"] : Json::array();
+  if (why.empty()) {
+    for (const auto& dialog : dialogs) {
+      if (dialog.value("question", false) && !dialog.value("answer", false)) {
+        why = "the operator answered no to \"" + dialog.value("text", std::string()) + "\"";
+        break;
+      }
+    }
+  }
+  if (why.empty()) {
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+      if (!it->value("question", false)) {
+        why = "the driver said \"" + it->value("text", std::string()) + "\"";
+        break;
+      }
+    }
+  }
+  if (why.empty()) why = "the driver showed no message; the debug log has the printer's answers";
+  const std::string call = line.value("call", std::string());
+  if (const char* meaning = MeaningOfFalse(call)) why += " (" + std::string(meaning) + ")";
+  return why;
+}
+
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Json scenario = Json::parse(kDemoScenario);
+  // The day the demo runs on is the day it makes: its sample day's dates
+  // move to today, so the fiscal-menu readings cover the sale just made.
+  Json scenario = DemoScenario(zel::platform::Native().Now());
   bool interactive = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--home" && i + 1 < args.size()) {
