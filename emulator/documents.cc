@@ -13,6 +13,11 @@ bool AllOf(std::string_view s, std::string_view allowed) {
 
 constexpr std::string_view kDigits = "0123456789";
 
+// The start of a refusal for an unusable argument.
+std::string Invalid(std::string_view what) {
+  return "par\xE2metro inv\xE1lido: " + std::string(what);
+}
+
 // Whether `data` can be printed as a barcode of `kind`.
 bool BarcodeDataValid(std::string_view kind, std::string_view data) {
   size_t n = data.size();
@@ -40,16 +45,27 @@ bool BarcodeDataValid(std::string_view kind, std::string_view data) {
 int Printer::ProgramPaymentForm(std::string_view name, std::string_view linked) {
   std::string n = Trim(name);
   std::string l = Upper(Trim(linked));
-  if (n.empty()) return Refuse(kInvalidParameter, kSt1ParamCount, 0);
-  if (n.size() > 16 || !(l.empty() || l == "1" || l == "0" || l == "S" || l == "N")) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (n.empty()) {
+    return Refuse(kInvalidParameter, kSt1ParamCount, 0,
+                  Invalid("nome da forma de pagamento em branco"));
+  }
+  if (n.size() > 16) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  Invalid("nome da forma de pagamento com mais de 16 caracteres"));
+  }
+  if (!(l.empty() || l == "1" || l == "0" || l == "S" || l == "N")) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("permite vinculado (1, 0, S ou N)"));
   }
   for (const PaymentForm& f : memory_.forms) {
     if (SameName(f.name, n)) return Ok();  // already programmed
   }
-  if (memory_.open != OpenDocument::kNone) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " aberto");
+  }
   if (static_cast<int>(memory_.forms.size()) >= kMaxPaymentForms) {
-    return Refuse(kExecutionError, 0, kSt2MemoryFull | kSt2NotExecuted);
+    return Refuse(
+        kExecutionError, 0, kSt2MemoryFull | kSt2NotExecuted,
+        "tabela de formas de pagamento lotada (" + std::to_string(kMaxPaymentForms) + ")");
   }
   memory_.forms.push_back(PaymentForm{n, l != "0" && l != "N"});
   return Ok();
@@ -57,20 +73,34 @@ int Printer::ProgramPaymentForm(std::string_view name, std::string_view linked) 
 
 int Printer::NameTotalizer(int index, std::string_view name) {
   std::string n = Trim(name);
-  if (n.empty()) return Refuse(kInvalidParameter, kSt1ParamCount, 0);
-  if (index < 1 || index > kMaxTotalizers || n.size() > 19) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (n.empty()) {
+    return Refuse(kInvalidParameter, kSt1ParamCount, 0, Invalid("nome do totalizador em branco"));
+  }
+  if (index < 1 || index > kMaxTotalizers) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  Invalid("\xEDndice do totalizador " + std::to_string(index) + " (1 a " +
+                          std::to_string(kMaxTotalizers) + ")"));
+  }
+  if (n.size() > 19) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  Invalid("nome do totalizador com mais de 19 caracteres"));
   }
   std::string& slot = memory_.totalizers[index - 1];
   if (slot == n) return Ok();
   for (int i = 0; i < kMaxTotalizers; ++i) {
     if (i != index - 1 && SameName(memory_.totalizers[i], n)) {
-      return Refuse(kExecutionError, 0, kSt2NotExecuted);
+      return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                    "totalizador " + n + " j\xE1 programado no \xEDndice " + Digits(i + 1, 2));
     }
   }
   // A named totalizer is renamed only while the day has no movement.
-  if (memory_.open != OpenDocument::kNone || (!slot.empty() && memory_.movement_date != 0)) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " aberto");
+  }
+  if (!slot.empty() && memory_.movement_date != 0) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                  "totalizador " + Digits(index, 2) + " (" + slot +
+                      ") s\xF3 pode ser renomeado sem movimento no dia");
   }
   slot = n;
   return Ok();
@@ -88,12 +118,18 @@ int Printer::NonFiscalReceipt(std::string_view totalizer, std::string_view amoun
     }
   }
   if (slot < 0 || slot >= kMaxTotalizers || memory_.totalizers[slot].empty()) {
-    return Refuse(kTotalizerNotProgrammed, 0, kSt2NotExecuted);
+    return Refuse(kTotalizerNotProgrammed, 0, kSt2NotExecuted,
+                  "totalizador n\xE3o fiscal n\xE3o programado: " + t);
   }
   auto v = ParseCentsField(amount);
-  if (!v || *v <= 0 || *v > kMaxAmount) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (!v || *v <= 0 || *v > kMaxAmount) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("valor"));
+  }
   int index = FindForm(IsBlank(form) ? "Dinheiro" : form);
-  if (index < 0) return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted);
+  if (index < 0) {
+    return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted,
+                  "forma de pagamento n\xE3o programada: " + Trim(form));
+  }
   if (int gate = CheckNewDocument(true); gate != kOk) return gate;
   int coo = NextCoo(true);
   Counters& c = memory_.counters;
@@ -117,14 +153,19 @@ int Printer::NonFiscalReceipt(std::string_view totalizer, std::string_view amoun
 
 int Printer::OpenLinked(std::string_view form, std::string_view amount, std::string_view coo) {
   int index = FindForm(form);
-  if (IsBlank(form)) return Refuse(kInvalidParameter, kSt1ParamCount, 0);
-  if (index < 0) return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted);
+  if (IsBlank(form)) {
+    return Refuse(kInvalidParameter, kSt1ParamCount, 0, Invalid("forma de pagamento em branco"));
+  }
+  if (index < 0) {
+    return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted,
+                  "forma de pagamento n\xE3o programada: " + Trim(form));
+  }
   std::string coo_text = Trim(coo);
   if (!coo_text.empty() && (!AllOf(coo_text, kDigits) || coo_text.size() > 6)) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("COO do cupom vinculado"));
   }
   auto v = IsBlank(amount) ? std::optional<int64_t>(0) : ParseCentsField(amount);
-  if (!v || *v > kMaxAmount) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (!v || *v > kMaxAmount) return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("valor"));
   if (int gate = CheckNewDocument(true); gate != kOk) return gate;
   // The slip belongs to the last receipt of the day, paid with this form.
   Receipt& last = memory_.last_receipt;
@@ -143,7 +184,17 @@ int Printer::OpenLinked(std::string_view form, std::string_view amount, std::str
       break;
     }
   }
-  if (payment < 0) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (payment < 0) {
+    std::string why = last.ccf == 0    ? "nenhum cupom fiscal emitido"
+                      : last.cancelled ? "\xFAltimo cupom fiscal cancelado"
+                      : memory_.movement_date == 0 || last.coo < memory_.day.first_coo
+                          ? "\xFAltimo cupom fiscal de um movimento j\xE1 encerrado"
+                      : !receipt_ok ? "COO " + coo_text + " n\xE3o \xE9 do \xFAltimo cupom fiscal"
+                                    : "nenhum pagamento em " + memory_.forms[index].name +
+                                          " no \xFAltimo cupom fiscal com saldo" +
+                                          (*v == 0 ? std::string() : " de " + Money(*v));
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "comprovante vinculado recusado: " + why);
+  }
   Payment& p = last.payments[payment];
   int64_t value = *v == 0 ? p.amount - p.linked_used : *v;
   // The receipt's own slips do not stop it from being cancelled.
@@ -173,9 +224,16 @@ int Printer::OpenLinked(std::string_view form, std::string_view amount, std::str
 
 int Printer::PrintText(std::string_view text) {
   if (memory_.open != OpenDocument::kLinked && memory_.open != OpenDocument::kReport) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                  memory_.open == OpenDocument::kReceipt
+                      ? "comprovante vinculado ou relat\xF3rio gerencial n\xE3o aberto (cupom "
+                        "fiscal aberto)"
+                      : "comprovante vinculado ou relat\xF3rio gerencial n\xE3o aberto");
   }
-  if (text.size() > 8192) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (text.size() > 8192) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  Invalid("texto com mais de 8192 caracteres"));
+  }
   if (CheckPaper() != kOk) return kExecutionError;
   TapeDocument doc(config_);
   if (!text.empty()) doc.Text(text);
@@ -184,7 +242,9 @@ int Printer::PrintText(std::string_view text) {
 }
 
 int Printer::CloseLinked() {
-  if (memory_.open != OpenDocument::kLinked) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kLinked) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "comprovante vinculado n\xE3o aberto");
+  }
   // The closing prints the document's trailer: like every printing command
   // it needs paper.
   if (CheckPaper() != kOk) return kExecutionError;
@@ -198,7 +258,10 @@ int Printer::CloseLinked() {
 
 int Printer::Report(std::string_view text) {
   if (memory_.open == OpenDocument::kReport) return PrintText(text);
-  if (text.size() > 8192) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (text.size() > 8192) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  Invalid("texto com mais de 8192 caracteres"));
+  }
   if (int gate = CheckNewDocument(true); gate != kOk) return gate;
   int coo = NextCoo(true);
   Counters& c = memory_.counters;
@@ -215,7 +278,9 @@ int Printer::Report(std::string_view text) {
 }
 
 int Printer::CloseReport() {
-  if (memory_.open != OpenDocument::kReport) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kReport) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "relat\xF3rio gerencial n\xE3o aberto");
+  }
   if (CheckPaper() != kOk) return kExecutionError;
   TapeDocument doc(config_);
   doc.Trailer(Now(), memory_.counters.coo);
@@ -226,9 +291,14 @@ int Printer::CloseReport() {
 
 int Printer::Supply(std::string_view amount, std::string_view form) {
   auto v = ParseCentsField(amount);
-  if (!v || *v <= 0 || *v > kMaxAmount) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (!v || *v <= 0 || *v > kMaxAmount) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("valor do suprimento"));
+  }
   int index = FindForm(IsBlank(form) ? "Dinheiro" : form);
-  if (index < 0) return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted);
+  if (index < 0) {
+    return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted,
+                  "forma de pagamento n\xE3o programada: " + Trim(form));
+  }
   if (int gate = CheckNewDocument(true); gate != kOk) return gate;
   int coo = NextCoo(true);
   Counters& c = memory_.counters;
@@ -249,7 +319,9 @@ int Printer::Supply(std::string_view amount, std::string_view form) {
 
 int Printer::Withdrawal(std::string_view amount) {
   auto v = ParseCentsField(amount);
-  if (!v || *v <= 0 || *v > kMaxAmount) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (!v || *v <= 0 || *v > kMaxAmount) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("valor da sangria"));
+  }
   if (int gate = CheckNewDocument(true); gate != kOk) return gate;
   int coo = NextCoo(true);
   Counters& c = memory_.counters;
@@ -280,8 +352,12 @@ int Printer::DrawerState(int* state) {
 }
 
 int Printer::Cut(int mode) {
-  if (mode != 0 && mode != 1) return Refuse(kInvalidParameter, 0, kSt2ParamType);
-  if (memory_.open == OpenDocument::kReceipt) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (mode != 0 && mode != 1) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, Invalid("modo de corte (0 ou 1)"));
+  }
+  if (memory_.open == OpenDocument::kReceipt) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "cupom fiscal aberto");
+  }
   if (CheckPaper() != kOk) return kExecutionError;
   printout_ += mode == 0 ? "--------------------- corte ---------------------\n"
                          : "- - - - - - - - - corte parcial - - - - - - - - -\n";
@@ -289,8 +365,15 @@ int Printer::Cut(int mode) {
 }
 
 int Printer::Barcode(std::string_view kind, std::string_view data) {
-  if (memory_.open != OpenDocument::kReport) return Refuse(kExecutionError, 0, kSt2NotExecuted);
-  if (!BarcodeDataValid(kind, data)) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (memory_.open != OpenDocument::kReport) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "relat\xF3rio gerencial n\xE3o aberto");
+  }
+  if (!BarcodeDataValid(kind, data)) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  Invalid("dados do c\xF3"
+                          "digo de barras " +
+                          std::string(kind)));
+  }
   if (CheckPaper() != kOk) return kExecutionError;
   TapeDocument doc(config_);
   doc.Centered("||| || ||| | || ||| || | ||| || |||");
@@ -301,8 +384,12 @@ int Printer::Barcode(std::string_view kind, std::string_view data) {
 
 int Printer::SwitchDaylightSaving() {
   // Only right after a reduction: no document since it.
-  if (memory_.open != OpenDocument::kNone || memory_.movement_date != 0) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " aberto");
+  }
+  if (memory_.movement_date != 0) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                  "hor\xE1rio de ver\xE3o s\xF3 muda logo ap\xF3s a redu\xE7\xE3o Z");
   }
   memory_.daylight_saving = !memory_.daylight_saving;
   memory_.clock_adjust_seconds += memory_.daylight_saving ? 3600 : -3600;

@@ -33,7 +33,7 @@ int32_t Run(const char* entry, Body body) {
 template <typename Value>
 int32_t Fill(const char* entry, char* buffer, size_t width, Value value) {
   return Run(entry, [&](Printer& p) {
-    if (buffer == nullptr) return p.InvalidArgument();
+    if (buffer == nullptr) return p.InvalidArgument("buffer nulo");
     int code = p.Query();
     Put(buffer, width, value(p));
     return code;
@@ -43,7 +43,7 @@ int32_t Fill(const char* entry, char* buffer, size_t width, Value value) {
 template <typename Value>
 int32_t FillInt(const char* entry, int32_t* out, Value value) {
   return Run(entry, [&](Printer& p) {
-    if (out == nullptr) return p.InvalidArgument();
+    if (out == nullptr) return p.InvalidArgument("ponteiro nulo");
     int code = p.Query();
     *out = value(p);
     return code;
@@ -128,7 +128,7 @@ int32_t IBM_FI_DataMovimento(char* date) {
 }
 int32_t IBM_FI_DataHoraImpressora(char* date, char* time) {
   return Run("IBM_FI_DataHoraImpressora", [&](Printer& p) {
-    if (!date || !time) return p.InvalidArgument();
+    if (!date || !time) return p.InvalidArgument("ponteiro nulo");
     int code = p.Query();
     Put(date, 6, DdMmYy(p.Now()));
     Put(time, 6, HhMmSs(p.Now()));
@@ -137,7 +137,7 @@ int32_t IBM_FI_DataHoraImpressora(char* date, char* time) {
 }
 int32_t IBM_FI_DataHoraSoftwareBasico(char* date, char* time) {
   return Run("IBM_FI_DataHoraSoftwareBasico", [&](Printer& p) {
-    if (!date || !time) return p.InvalidArgument();
+    if (!date || !time) return p.InvalidArgument("ponteiro nulo");
     int code = p.Query();
     const std::string_view d = zel::emu::kSoftwareDate;
     Put(date, 6,
@@ -160,7 +160,7 @@ int32_t IBM_FI_NumeroSerieMFD(char* serial) {
 }
 int32_t IBM_FI_MarcaModeloTipoImpressoraMFD(char* make, char* model, char* type) {
   return Run("IBM_FI_MarcaModeloTipoImpressoraMFD", [&](Printer& p) {
-    if (!make || !model || !type) return p.InvalidArgument();
+    if (!make || !model || !type) return p.InvalidArgument("ponteiro nulo");
     int code = p.Query();
     Put(make, 15, Padded(p.config().make, 15));
     Put(model, 20, Padded(p.config().model, 20));
@@ -177,7 +177,7 @@ int32_t IBM_FI_NumeroCupom(char* coo) {
 }
 int32_t IBM_FI_InicioFimCOOsMFD(char* first, char* last) {
   return Run("IBM_FI_InicioFimCOOsMFD", [&](Printer& p) {
-    if (!first || !last) return p.InvalidArgument();
+    if (!first || !last) return p.InvalidArgument("ponteiro nulo");
     int code = p.Query();
     int start = p.memory().day.first_coo != 0 ? p.memory().day.first_coo : C(p).coo;
     Put(first, 6, Digits(start, 6));
@@ -372,7 +372,7 @@ int32_t IBM_FI_AcionaGaveta(void) {
 }
 int32_t IBM_FI_VerificaEstadoGaveta(int32_t* state) {
   return Run("IBM_FI_VerificaEstadoGaveta", [&](Printer& p) {
-    if (state == nullptr) return p.InvalidArgument();
+    if (state == nullptr) return p.InvalidArgument("ponteiro nulo");
     int s = 0;
     int code = p.DrawerState(&s);
     *state = s;
@@ -415,7 +415,9 @@ int32_t IBM_FI_LeituraXSerial(void) {
     int code = p.ReadingX(&text);
     if (code != zel::emu::kOk) return code;
     std::string file = zel::platform::JoinPath(Session::Instance().ResultPath(), "Retorno.txt");
-    if (!zel::platform::Current().WriteFileAtomically(file, text)) return p.NotAvailable();
+    if (!zel::platform::Current().WriteFileAtomically(file, text)) {
+      return p.NotAvailable("n\xE3o foi poss\xEDvel gravar " + file);
+    }
     return code;
   });
 }

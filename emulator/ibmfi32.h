@@ -208,7 +208,8 @@ IBMFI32_EXPORT int32_t IBMFI32_CALL IBM_FI_MapaResumo(void);
 // ---- Control of the simulated printer (not part of the vendor library) ----
 // Runs one control command (grammar in emulator/README.md), e.g. "power off",
 // "paper near-end", "nak next", "fail IBM_FI_VendeItemDepartamento -2 nth 3",
-// "done-no-answer next", "clock-skew +960", "reset", "state". Writes a
+// "done-no-answer next", "clock-skew +960", "reset", "state", "refusals"
+// (the commands refused since the last look, and why). Writes a
 // readable answer (Windows-1252, NUL-terminated when it fits) into `answer`
 // when it is not null and answer_size > 0. Returns 1 on success, -2 for a
 // command it does not understand. Works without IBMFI32.INI.

@@ -1,5 +1,7 @@
 #include "emulator/printer.h"
 
+#include <algorithm>
+
 #include "emulator/amounts.h"
 
 namespace zel::emu {
@@ -79,46 +81,124 @@ int Printer::ExtendedStatus() const {
 
 int Printer::Ok() {
   memory_.status = LastStatus{};
+  refusal_reason_.clear();
   return kOk;
 }
 
-int Printer::Refuse(int code, int st1, int st2) {
+int Printer::Refuse(int code, int st1, int st2, std::string reason) {
   memory_.status = LastStatus{kAck, st1, st2};
+  refusal_reason_ = std::move(reason);
   return code;
 }
 
+std::string Printer::TakeRefusalReason() {
+  std::string out;
+  out.swap(refusal_reason_);
+  return out;
+}
+
 int Printer::Query() { return Ok(); }
-int Printer::InvalidArgument() { return Refuse(kInvalidParameter, kSt1ParamCount, 0); }
+
+int Printer::InvalidArgument(std::string_view what) {
+  std::string reason = "par\xE2metro inv\xE1lido";
+  if (!what.empty()) reason += ": " + std::string(what);
+  return Refuse(kInvalidParameter, kSt1ParamCount, 0, reason);
+}
 
 int Printer::Nak() {
   memory_.status = LastStatus{kNak, 0, 0};
+  refusal_reason_ = "falha simulada: comando rejeitado (NAK)";
   return kExecutionError;
 }
 
 int Printer::Fail(int code) {
   if (code == kOk) return Ok();
-  return Refuse(code, 0, kSt2NotExecuted);
+  return Refuse(code, 0, kSt2NotExecuted,
+                "falha simulada: retorno " + std::to_string(code) + " sem executar");
 }
 
-int Printer::NotAvailable() { return Refuse(kExecutionError, 0, kSt2NotExecuted); }
+int Printer::NotAvailable(std::string_view why) {
+  return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                why.empty() ? std::string("comando n\xE3o dispon\xEDvel nesta impressora")
+                            : std::string(why));
+}
 
 int Printer::CheckPaper() {
-  if (Paper() == PaperLevel::kEnd) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (Paper() == PaperLevel::kEnd) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "impressora sem papel");
+  }
   return kOk;
 }
 
+namespace {
+
+std::string DayText(int yyyymmdd) {
+  return Digits(yyyymmdd % 100, 2) + "/" + Digits(yyyymmdd / 100 % 100, 2) + "/" +
+         Digits(yyyymmdd / 10000, 4);
+}
+
+}  // namespace
+
+std::string Printer::OpenDocumentName() const {
+  switch (memory_.open) {
+    case OpenDocument::kReceipt:
+      return "cupom fiscal";
+    case OpenDocument::kLinked:
+      return "comprovante vinculado";
+    case OpenDocument::kReport:
+      return "relat\xF3rio gerencial";
+    case OpenDocument::kNone:
+      break;
+  }
+  return "";
+}
+
+std::string Printer::ReceiptPhaseReason(ReceiptPhase needed) const {
+  if (memory_.open != OpenDocument::kReceipt) {
+    if (memory_.open == OpenDocument::kNone) return "cupom fiscal n\xE3o aberto";
+    return "cupom fiscal n\xE3o aberto (" + OpenDocumentName() + " aberto)";
+  }
+  const Receipt& r = memory_.receipt;
+  if (r.phase == ReceiptPhase::kSelling) return "fechamento do cupom n\xE3o iniciado";
+  if (needed == ReceiptPhase::kSelling) {
+    return "cupom em fechamento: n\xE3o aceita mais itens nem cancelamento de item";
+  }
+  if (needed == ReceiptPhase::kPaid && r.phase == ReceiptPhase::kTotalling) {
+    return "pagamento menor que o total do cupom (falta " + Money(r.Total() - r.Paid()) + ")";
+  }
+  if (needed == ReceiptPhase::kTotalling && r.phase == ReceiptPhase::kPaid) {
+    return "pagamento do cupom j\xE1 completo";
+  }
+  return "comando fora de sequ\xEAncia no cupom fiscal";
+}
+
+std::string Printer::ClockReason() const {
+  const int last = std::max(memory_.movement_date, memory_.last_z_date);
+  return "rel\xF3gio da impressora (" + DayText(Today()) + ") anterior ao \xFAltimo movimento (" +
+         DayText(last) + ")";
+}
+
 int Printer::CheckNewDocument(bool fiscal_day_document) {
-  if (memory_.open != OpenDocument::kNone) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " j\xE1 aberto");
+  }
   if (CheckPaper() != kOk) return kExecutionError;
   // A clock behind the fiscal memory's last day is a clock fault.
   if (Today() < memory_.movement_date || Today() < memory_.last_z_date) {
-    return Refuse(kExecutionError, kSt1ClockError, kSt2NotExecuted);
+    return Refuse(kExecutionError, kSt1ClockError, kSt2NotExecuted, ClockReason());
   }
   if (config_.cnpj.empty() || config_.ie.empty()) {
-    return Refuse(kExecutionError, 0, kSt2OwnerNotProgrammed);
+    return Refuse(kExecutionError, 0, kSt2OwnerNotProgrammed,
+                  "CNPJ ou IE do propriet\xE1rio n\xE3o programados");
   }
-  if (fiscal_day_document && (ZPending() || DayClosed())) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (fiscal_day_document && ZPending()) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                  "redu\xE7\xE3o Z pendente do movimento de " + DayText(memory_.movement_date));
+  }
+  if (fiscal_day_document && DayClosed()) {
+    return Refuse(
+        kExecutionError, 0, kSt2NotExecuted,
+        "redu\xE7\xE3o Z do dia j\xE1 emitida (movimento de " + DayText(memory_.last_z_date) + ")");
   }
   return kOk;
 }

@@ -2,7 +2,9 @@
 // over a PrinterMemory. Every command returns the vendor library's code (see
 // ibmfi32.h) and records the status bytes that the next status query
 // reports; refused commands leave the memory unchanged apart from that
-// status. Printed documents accumulate as UTF-8 tape text until taken.
+// status, and say why in an operator's words (RefusalReason), which the
+// vendor's answer cannot. Printed documents accumulate as UTF-8 tape text
+// until taken.
 //
 // The printer's clock is the computer's time (SetComputerTime) plus the
 // configured offset, the clock-skew fault and the daylight-saving switches.
@@ -99,9 +101,17 @@ class Printer {
   // chosen return code without executing the command.
   int Nak();
   int Fail(int code);
-  int NotAvailable();  // a command this printer does not offer: -1, ST2 not executed
-  // A missing or unusable argument detected before the command runs: -2.
-  int InvalidArgument();
+  // A command this printer does not offer, or whose result it cannot
+  // deliver (`why`, when given): -1, ST2 not executed.
+  int NotAvailable(std::string_view why = {});
+  // A missing or unusable argument (`what`, e.g. "buffer nulo") detected
+  // before the command runs: -2.
+  int InvalidArgument(std::string_view what = {});
+
+  // Why the last command was refused, in the operator's words (Windows-1252,
+  // e.g. "cupom fiscal não aberto"); empty when it was accepted or the reason
+  // was already taken. Emptied.
+  std::string TakeRefusalReason();
 
   // ---- Fiscal receipt (receipt.cc) ----
   int OpenReceipt(std::string_view cpf, std::string_view name, std::string_view address);
@@ -168,11 +178,21 @@ class Printer {
  private:
   friend class PrinterTestPeer;
   int Ok();
-  int Refuse(int code, int st1, int st2);
+  // Answers `code` with the status bytes; `reason` says why in the
+  // operator's words.
+  int Refuse(int code, int st1, int st2, std::string reason);
   // The common gate of a command that prints a new document: no document
   // open, paper, clock, owner, fiscal day. 1 or the refusal's code.
   int CheckNewDocument(bool fiscal_day_document);
   int CheckPaper();
+  // The document left open, as the refusals name it ("cupom fiscal",
+  // "comprovante vinculado", "relatório gerencial"); "" when none is.
+  std::string OpenDocumentName() const;
+  // Why a command that needs the fiscal receipt in `needed` cannot run now
+  // (the receipt is not open, or is in another phase).
+  std::string ReceiptPhaseReason(ReceiptPhase needed) const;
+  // The clock behind the fiscal memory's last day, as a refusal says it.
+  std::string ClockReason() const;
   // Starts the fiscal day if needed and counts a new document's COO.
   int NextCoo(bool opens_day);
   void Print(const TapeDocument& doc, bool end_of_document);
@@ -189,6 +209,7 @@ class Printer {
   TDateTime computer_time_ = 0;
   std::string printout_;
   std::string fiscal_detail_;
+  std::string refusal_reason_;
 };
 
 }  // namespace zel::emu

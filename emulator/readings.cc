@@ -94,7 +94,9 @@ int ParseDate(std::string_view text) {
 }  // namespace
 
 int Printer::ReadingX(std::string* to_text) {
-  if (memory_.open != OpenDocument::kNone) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " aberto");
+  }
   if (to_text == nullptr && CheckPaper() != kOk) return kExecutionError;
   TapeDocument doc(config_);
   int coo = memory_.counters.coo;
@@ -121,15 +123,22 @@ int Printer::ReadingX(std::string* to_text) {
 }
 
 int Printer::ReductionZ() {
-  if (memory_.open != OpenDocument::kNone || DayClosed()) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " aberto");
+  }
+  if (DayClosed()) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                  "redu\xE7\xE3o Z do dia j\xE1 emitida (movimento de " +
+                      DateText(memory_.last_z_date) + ")");
   }
   if (Today() < memory_.movement_date || Today() < memory_.last_z_date) {
-    return Refuse(kExecutionError, kSt1ClockError, kSt2NotExecuted);
+    return Refuse(kExecutionError, kSt1ClockError, kSt2NotExecuted, ClockReason());
   }
   if (CheckPaper() != kOk) return kExecutionError;
   if (memory_.fiscal_memory.size() >= 3650) {
-    return Refuse(kExecutionError, 0, kSt2MemoryFull | kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2MemoryFull | kSt2NotExecuted,
+                  "mem\xF3ria fiscal lotada (3650 redu\xE7\xF5"
+                  "es)");
   }
   int movement = memory_.movement_date != 0 ? memory_.movement_date : Today();
   int coo = NextCoo(false);
@@ -172,8 +181,19 @@ int Printer::FiscalMemoryReading(bool by_date, std::string_view start, std::stri
     from = a && *a <= 9999 ? static_cast<int>(*a) : 0;
     to = b && *b <= 9999 ? static_cast<int>(*b) : 0;
   }
-  if (from <= 0 || to < from) return Refuse(kInvalidParameter, 0, kSt2ParamType);
-  if (memory_.open != OpenDocument::kNone) return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (from <= 0 || to < from) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  std::string("par\xE2metro inv\xE1lido: ") +
+                      (by_date ? "per\xEDodo de datas"
+                               : "intervalo de redu\xE7\xF5"
+                                 "es") +
+                      (from > 0 && to > 0 ? " (in\xED"
+                                            "cio depois do fim)"
+                                          : ""));
+  }
+  if (memory_.open != OpenDocument::kNone) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, OpenDocumentName() + " aberto");
+  }
   if (to_text == nullptr && CheckPaper() != kOk) return kExecutionError;
   const bool complete = Trim(type) == "C" || Trim(type) == "c";
   TapeDocument doc(config_);

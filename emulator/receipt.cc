@@ -35,7 +35,11 @@ std::string TaxLabel(const TaxRates& rates, int position) {
 
 int Printer::OpenReceipt(std::string_view cpf, std::string_view name, std::string_view address) {
   if (cpf.size() > 29 || name.size() > 30 || address.size() > 80) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  std::string("par\xE2metro inv\xE1lido: ") +
+                      (cpf.size() > 29    ? "CPF/CNPJ com mais de 29 caracteres"
+                       : name.size() > 30 ? "nome com mais de 30 caracteres"
+                                          : "endere\xE7o com mais de 80 caracteres"));
   }
   if (int gate = CheckNewDocument(true); gate != kOk) return gate;
   int coo = NextCoo(true);
@@ -68,13 +72,19 @@ int Printer::OpenReceipt(std::string_view cpf, std::string_view name, std::strin
 }
 
 int Printer::ExtendDescription(std::string_view description) {
-  if (description.size() > 200) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (description.size() > 200) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  "par\xE2metro inv\xE1lido: descri\xE7\xE3o com mais de 200 caracteres");
+  }
   memory_.pending_description = Trim(description);
   return Ok();
 }
 
 int Printer::SetOneLineItems(int on) {
-  if (on != 0 && on != 1) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (on != 0 && on != 1) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  "par\xE2metro inv\xE1lido: venda em uma linha (0 ou 1)");
+  }
   memory_.one_line_items = on == 1;
   return Ok();
 }
@@ -85,19 +95,33 @@ int Printer::SellItem(std::string_view code, std::string_view description, std::
                       std::string_view unit) {
   Receipt& r = memory_.receipt;
   if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kSelling) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, ReceiptPhaseReason(ReceiptPhase::kSelling));
   }
+  const std::string invalid = "par\xE2metro inv\xE1lido: ";
   if (IsBlank(code) || IsBlank(description) || IsBlank(price) || IsBlank(quantity) ||
       IsBlank(tax)) {
-    return Refuse(kInvalidParameter, kSt1ParamCount, 0);
+    const char* missing = IsBlank(code)          ? "c\xF3"
+                                                   "digo do item"
+                          : IsBlank(description) ? "descri\xE7\xE3o"
+                          : IsBlank(price)       ? "pre\xE7o unit\xE1rio"
+                          : IsBlank(quantity)    ? "quantidade"
+                                                 : "al\xEDquota";
+    return Refuse(kInvalidParameter, kSt1ParamCount, 0, invalid + missing + " em branco");
   }
   if (code.size() > 14 || description.size() > 29 || unit.size() > 2) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  invalid + (code.size() > 14          ? "c\xF3"
+                                                         "digo com mais de 14 caracteres"
+                             : description.size() > 29 ? "descri\xE7\xE3o com mais de 29 caracteres"
+                                                       : "unidade com mais de 2 caracteres"));
   }
   int position = TaxPosition(tax);
-  if (position < 0) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (position < 0) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "al\xEDquota " + Trim(tax));
+  }
   if (position < 16 && memory_.rates[position].basis_points == 0) {
-    return Refuse(kRateNotProgrammed, 0, kSt2RateNotProgrammed);
+    return Refuse(kRateNotProgrammed, 0, kSt2RateNotProgrammed,
+                  "al\xEDquota " + Digits(position + 1, 2) + " n\xE3o programada");
   }
   auto p = ParseDecimal(price, 2);
   auto q = ParseDecimal(quantity, 3);
@@ -109,13 +133,30 @@ int Printer::SellItem(std::string_view code, std::string_view description, std::
                        dept.find_first_not_of("0123456789") == std::string::npos && dept != "00");
   // Field limits of the printer: price 9 digits, quantity 7, item discount
   // and surcharge 8.
-  if (!p || !q || !s || !d || !dept_ok || *p <= 0 || *p > 999999999 || *q <= 0 || *q > 9999999 ||
-      *s > 99999999 || *d > 99999999) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (!p || *p <= 0 || *p > 999999999) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "pre\xE7o unit\xE1rio");
   }
+  if (!q || *q <= 0 || *q > 9999999) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "quantidade");
+  }
+  if (!s || *s > 99999999) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "acr\xE9scimo do item");
+  }
+  if (!d || *d > 99999999) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "desconto do item");
+  }
+  if (!dept_ok) return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "departamento");
   int64_t gross = *p * *q / 1000;  // truncated to the cent
-  if (gross <= 0 || *d >= gross + *s || r.items.size() >= 999) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (gross <= 0) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "valor do item zerado");
+  }
+  if (*d >= gross + *s) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  invalid + "desconto (" + Money(*d) + ") n\xE3o menor que o valor do item (" +
+                      Money(gross + *s) + ")");
+  }
+  if (r.items.size() >= 999) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, "cupom com 999 itens: limite atingido");
   }
   if (CheckPaper() != kOk) return kExecutionError;
 
@@ -173,15 +214,21 @@ Item* FindItem(Receipt& r, int number) {
 int Printer::CancelItem(std::string_view number) {
   std::string n = Trim(number);
   if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  "par\xE2metro inv\xE1lido: n\xFAmero do item (at\xE9 4 d\xEDgitos)");
   }
   Receipt& r = memory_.receipt;
   if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kSelling) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, ReceiptPhaseReason(ReceiptPhase::kSelling));
   }
   Item* item = FindItem(r, std::stoi(n));
-  if (item == nullptr || item->cancelled) {
-    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed);
+  if (item == nullptr) {
+    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed,
+                  "item " + std::to_string(std::stoi(n)) + " n\xE3o encontrado no cupom");
+  }
+  if (item->cancelled) {
+    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed,
+                  "item " + std::to_string(item->number) + " j\xE1 cancelado");
   }
   if (CheckPaper() != kOk) return kExecutionError;
   int position = TaxPosition(item->tax);
@@ -200,31 +247,49 @@ int Printer::CancelItem(std::string_view number) {
 int Printer::CancelLastItem() {
   Receipt& r = memory_.receipt;
   if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kSelling) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, ReceiptPhaseReason(ReceiptPhase::kSelling));
   }
-  if (r.items.empty() || r.items.back().cancelled) {
-    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed);
+  if (r.items.empty()) {
+    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed, "nenhum item vendido no cupom");
+  }
+  if (r.items.back().cancelled) {
+    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed,
+                  "\xFAltimo item (" + std::to_string(r.items.back().number) + ") j\xE1 cancelado");
   }
   return CancelItem(std::to_string(r.items.back().number));
 }
 
 int Printer::StartClosing(std::string_view kind, std::string_view mode, std::string_view value) {
   Receipt& r = memory_.receipt;
-  if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kSelling ||
-      r.Subtotal() <= 0) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+  if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kSelling) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, ReceiptPhaseReason(ReceiptPhase::kSelling));
+  }
+  if (r.Subtotal() <= 0) {
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, "cupom sem itens: subtotal zero");
   }
   std::string k = Upper(Trim(kind));
   std::string m = Trim(mode);
   if (m.empty()) m = "$";
   auto v = IsBlank(value) ? std::optional<int64_t>(0) : ParseDecimal(value, 2);
-  if ((k != "D" && k != "A") || (m != "$" && m != "%") || !v || *v > kMaxAmount ||
-      (m == "%" && *v > 10000)) {
-    return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  const std::string invalid = "par\xE2metro inv\xE1lido: ";
+  if (k != "D" && k != "A") {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  invalid + "desconto ou acr\xE9scimo (D ou A)");
+  }
+  if (m != "$" && m != "%") {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType, invalid + "tipo do valor ($ ou %)");
+  }
+  if (!v || *v > kMaxAmount || (m == "%" && *v > 10000)) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  invalid + "valor do " + (k == "D" ? "desconto" : "acr\xE9scimo"));
   }
   int64_t subtotal = r.Subtotal();
   int64_t amount = m == "$" ? *v : MulDiv(subtotal, *v, 10000);
-  if (k == "D" && amount >= subtotal) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (k == "D" && amount >= subtotal) {
+    return Refuse(
+        kInvalidParameter, 0, kSt2ParamType,
+        "desconto (" + Money(amount) + ") n\xE3o menor que o subtotal (" + Money(subtotal) + ")");
+  }
   if (CheckPaper() != kOk) return kExecutionError;
 
   // The adjustment is shared out over the tax positions in proportion to
@@ -273,13 +338,24 @@ int Printer::StartClosing(std::string_view kind, std::string_view mode, std::str
 int Printer::Pay(std::string_view form, std::string_view amount) {
   Receipt& r = memory_.receipt;
   if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kTotalling) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2NotExecuted,
+                  ReceiptPhaseReason(ReceiptPhase::kTotalling));
   }
-  if (IsBlank(form) || IsBlank(amount)) return Refuse(kInvalidParameter, kSt1ParamCount, 0);
+  if (IsBlank(form) || IsBlank(amount)) {
+    return Refuse(kInvalidParameter, kSt1ParamCount, 0,
+                  std::string("par\xE2metro inv\xE1lido: ") +
+                      (IsBlank(form) ? "forma de pagamento" : "valor do pagamento") + " em branco");
+  }
   int index = FindForm(form);
-  if (index < 0) return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted);
+  if (index < 0) {
+    return Refuse(kFormNotProgrammed, 0, kSt2NotExecuted,
+                  "forma de pagamento n\xE3o programada: " + Trim(form));
+  }
   auto v = ParseDecimal(amount, 2);
-  if (!v || *v <= 0 || *v > kMaxAmount) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (!v || *v <= 0 || *v > kMaxAmount) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  "par\xE2metro inv\xE1lido: valor do pagamento");
+  }
   if (CheckPaper() != kOk) return kExecutionError;
 
   r.payments.push_back(Payment{index, *v, 0});
@@ -300,9 +376,12 @@ int Printer::Pay(std::string_view form, std::string_view amount) {
 int Printer::FinishClosing(std::string_view footer) {
   Receipt& r = memory_.receipt;
   if (memory_.open != OpenDocument::kReceipt || r.phase != ReceiptPhase::kPaid) {
-    return Refuse(kExecutionError, 0, kSt2NotExecuted);
+    return Refuse(kExecutionError, 0, kSt2NotExecuted, ReceiptPhaseReason(ReceiptPhase::kPaid));
   }
-  if (footer.size() > 4096) return Refuse(kInvalidParameter, 0, kSt2ParamType);
+  if (footer.size() > 4096) {
+    return Refuse(kInvalidParameter, 0, kSt2ParamType,
+                  "par\xE2metro inv\xE1lido: mensagem com mais de 4096 caracteres");
+  }
   if (CheckPaper() != kOk) return kExecutionError;
   TapeDocument doc(config_);
   if (!IsBlank(footer)) {
@@ -344,7 +423,16 @@ int Printer::CancelReceipt() {
   Receipt& last = memory_.last_receipt;
   if (memory_.open != OpenDocument::kNone || !memory_.last_was_receipt || last.cancelled ||
       last.ccf == 0 || memory_.movement_date == 0 || ZPending()) {
-    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed);
+    std::string why = memory_.open != OpenDocument::kNone ? OpenDocumentName() + " aberto"
+                      : last.ccf == 0                     ? "nenhum cupom fiscal emitido"
+                      : last.cancelled                    ? "\xFAltimo cupom fiscal j\xE1 cancelado"
+                      : !memory_.last_was_receipt
+                          ? "outro documento emitido depois do \xFAltimo cupom fiscal"
+                      : memory_.movement_date == 0
+                          ? "redu\xE7\xE3o Z emitida depois do \xFAltimo cupom fiscal"
+                          : "redu\xE7\xE3o Z pendente do movimento do \xFAltimo cupom fiscal";
+    return Refuse(kExecutionError, 0, kSt2CancelNotAllowed,
+                  "cancelamento n\xE3o permitido: " + why);
   }
   if (CheckPaper() != kOk) return kExecutionError;
   int cancelled_coo = last.coo;

@@ -36,6 +36,10 @@ int32_t Run(const char* entry, Body body) {
   return Session::Instance().Call(entry, [&](Printer& p) { return body(p); });
 }
 
+// Why a file command was refused, in the operator's words.
+const char* const kMfdUnreadable = "MFD ileg\xEDvel ou danificada";
+std::string CannotWrite(const std::string& file) { return "n\xE3o foi poss\xEDvel gravar " + file; }
+
 const char* const kBinaryFolder = "Arquivos Bin\xE1rios";
 const char* const kMirrorFolder = "Arquivos TXT Espelho";
 const char* const kFormattedFolder = "Arquivos TXT Formatados";
@@ -70,7 +74,8 @@ int SerialReading(Printer& p, bool by_date, const char* start, const char* end, 
   int code = p.FiscalMemoryReading(by_date, T(start), T(end), T(type), &text);
   if (code != zel::emu::kOk) return code;
   std::string file = platform::JoinPath(Session::Instance().ResultPath(), "Retorno.txt");
-  if (!platform::Current().WriteFileAtomically(file, text)) return p.NotAvailable();
+  if (!platform::Current().WriteFileAtomically(file, text))
+    return p.NotAvailable(CannotWrite(file));
   return code;
 }
 
@@ -378,8 +383,11 @@ int32_t IBM_FI_DownloadMFD(const char* file, const char* range_kind, const char*
                            const char* end, const char* /*user*/) {
   return Run("IBM_FI_DownloadMFD", [&](Printer& p) {
     Range range;
-    if (T(file).empty() || !ParseRange(T(range_kind), T(start), T(end), &range)) {
-      return p.InvalidArgument();
+    if (T(file).empty()) return p.InvalidArgument("arquivo de destino em branco");
+    if (!ParseRange(T(range_kind), T(start), T(end), &range)) {
+      return p.InvalidArgument(
+          "intervalo (tipo 1 datas, 2 COO; in\xED"
+          "cio e fim)");
     }
     zel::emu::MfdDump dump;
     dump.serial = p.config().serial;
@@ -389,15 +397,14 @@ int32_t IBM_FI_DownloadMFD(const char* file, const char* range_kind, const char*
     if (!Session::Instance().ReadMfd([&](const zel::emu::MfdRecord& r) {
           if (range.Holds(r)) dump.records.push_back(r);
         })) {
-      return p.NotAvailable();
+      return p.NotAvailable(kMfdUnreadable);
     }
     std::string bytes = zel::emu::MakeMfdDump(dump);
     TakeLineTime(p, bytes.size());
     platform::Platform& os = platform::Current();
     std::string copy = platform::JoinPath(WorkFolder(kBinaryFolder), WorkName(p) + ".MFD");
-    if (!os.WriteFileAtomically(file, bytes) || !os.WriteFileAtomically(copy, bytes)) {
-      return p.NotAvailable();
-    }
+    if (!os.WriteFileAtomically(file, bytes)) return p.NotAvailable(CannotWrite(file));
+    if (!os.WriteFileAtomically(copy, bytes)) return p.NotAvailable(CannotWrite(copy));
     return p.Query();
   });
 }
@@ -406,20 +413,27 @@ int32_t IBM_FI_FormatoDadosMFD(const char* source, const char* target, const cha
                                const char* /*range_kind*/, const char* /*start*/,
                                const char* /*end*/, const char* /*user*/) {
   return Run("IBM_FI_FormatoDadosMFD", [&](Printer& p) {
-    if (T(source).empty() || T(target).empty()) return p.InvalidArgument();
+    if (T(source).empty() || T(target).empty()) {
+      return p.InvalidArgument(T(source).empty() ? "arquivo de origem em branco"
+                                                 : "arquivo de destino em branco");
+    }
     platform::Platform& os = platform::Current();
     std::string bytes;
     zel::emu::MfdDump dump;
     std::string why;
-    if (!os.ReadWholeFile(std::string(T(source)), &bytes) || !ParseMfdDump(bytes, &dump, &why)) {
-      return p.InvalidArgument();
+    if (!os.ReadWholeFile(std::string(T(source)), &bytes)) {
+      return p.InvalidArgument("arquivo de origem ileg\xEDvel: " + std::string(T(source)));
+    }
+    if (!ParseMfdDump(bytes, &dump, &why)) {
+      return p.InvalidArgument("arquivo de origem n\xE3o \xE9 um download da MFD: " +
+                               std::string(T(source)));
     }
     std::string text = zel::emu::MfdMirrorText(dump);
     std::string copy = platform::JoinPath(WorkFolder(kMirrorFolder), WorkName(p) + ".TXT");
-    if (!os.WriteFileAtomically(std::string(T(target)), text) ||
-        !os.WriteFileAtomically(copy, text)) {
-      return p.NotAvailable();
+    if (!os.WriteFileAtomically(std::string(T(target)), text)) {
+      return p.NotAvailable(CannotWrite(std::string(T(target))));
     }
+    if (!os.WriteFileAtomically(copy, text)) return p.NotAvailable(CannotWrite(copy));
     return p.Query();
   });
 }
@@ -451,14 +465,14 @@ std::string FiscalMemoryDump(const Printer& p, const std::string& range_type, in
 
 int32_t IBM_FI_DownloadMF(const char* file) {
   return Run("IBM_FI_DownloadMF", [&](Printer& p) {
-    if (T(file).empty()) return p.InvalidArgument();
+    if (T(file).empty()) return p.InvalidArgument("arquivo de destino em branco");
     const auto& reductions = p.memory().fiscal_memory;
     const int last = reductions.empty() ? 0 : reductions.back().counters.crz;
     std::string bytes = FiscalMemoryDump(p, "2", reductions.empty() ? 0 : 1, last,
                                          [](const zel::emu::ZRecord&) { return true; });
     TakeLineTime(p, bytes.size());
     if (!platform::Current().WriteFileAtomically(std::string(T(file)), bytes)) {
-      return p.NotAvailable();
+      return p.NotAvailable(CannotWrite(std::string(T(file))));
     }
     return p.Query();
   });
@@ -470,13 +484,15 @@ int32_t IBM_FI_GeraAtoCotepe1704(const char* range_kind, const char* start, cons
     std::string kind = zel::emu::Trim(T(range_kind));
     int from = Printer::ParseReadingDate(T(start));
     int to = Printer::ParseReadingDate(T(end));
-    if ((kind != "1" && kind != "2") || from <= 0 || to < from) return p.InvalidArgument();
+    if ((kind != "1" && kind != "2") || from <= 0 || to < from) {
+      return p.InvalidArgument("per\xEDodo de datas");
+    }
     std::vector<JournalDocument> documents;
     if (!Session::Instance().ReadMfd([&](const zel::emu::MfdRecord& r) {
           JournalDocument d{r.coo, r.date, r.time, DocumentKind(r.text), r.data};
           if (!d.kind.empty() || !d.data.empty()) documents.push_back(std::move(d));
         })) {
-      return p.NotAvailable();
+      return p.NotAvailable(kMfdUnreadable);
     }
     std::string text = CotepeText(p, from, to, documents);
     TakeLineTime(p, text.size());
@@ -489,14 +505,14 @@ int32_t IBM_FI_GeraAtoCotepe1704(const char* range_kind, const char* start, cons
     const std::string dump = FiscalMemoryDump(p, "1", from, to, [&](const zel::emu::ZRecord& z) {
       return z.movement_date >= from && z.movement_date <= to;
     });
-    if (!os.WriteFileAtomically(formatted, text)) return p.NotAvailable();
+    if (!os.WriteFileAtomically(formatted, text)) return p.NotAvailable(CannotWrite(formatted));
     // The file ends with its EAD line; one that cannot be signed is not left
     // behind unsigned.
     if (!AppendEadLine(formatted)) {
       os.RemoveFile(formatted);
-      return p.NotAvailable();
+      return p.NotAvailable("n\xE3o foi poss\xEDvel assinar " + formatted);
     }
-    if (!os.WriteFileAtomically(binary, dump)) return p.NotAvailable();
+    if (!os.WriteFileAtomically(binary, dump)) return p.NotAvailable(CannotWrite(binary));
     return p.Query();
   });
 }

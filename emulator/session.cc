@@ -401,9 +401,29 @@ int Session::CallLocked(std::string_view entry, const std::function<int(Printer&
   bool armed = ArmIniFaults(config_.faults, printer.mutable_memory());
   if (printer.IsOff()) return armed && !Save() ? kExecutionError : kPrinterOff;
   std::optional<PendingFault> fault = TakeFault(printer.mutable_memory().faults, entry);
+  printer.TakeRefusalReason();  // nothing left over from an earlier command
   code = RunBody(printer, fault, body);
+  KeepRefusal(entry, code, printer.TakeRefusalReason());
   if (!Save()) return kExecutionError;
   return code;
+}
+
+void Session::KeepRefusal(std::string_view entry, int code, std::string reason) {
+  // An accepted command, or one carried out whose answer was lost on the way
+  // back, has no reason; an answer of refusal always has one.
+  if (reason.empty()) {
+    if (code == kOk || code == kCommunicationError) return;
+    reason = "comando recusado (retorno " + std::to_string(code) + ")";
+  }
+  // One line each: a name the caller gave (a payment form, a file) may hold
+  // line breaks or tabs.
+  for (char& c : reason) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  constexpr size_t kMaxReason = 300;
+  if (reason.size() > kMaxReason) reason.resize(kMaxReason);
+  if (refusals_.size() >= kMaxRefusals) refusals_.pop_front();
+  refusals_.push_back(Refusal{std::string(entry), std::move(reason)});
 }
 
 int Session::RunBody(Printer& printer, const std::optional<PendingFault>& fault,
@@ -468,6 +488,14 @@ int Session::Control(std::string_view command, std::string* answer) {
 int Session::ControlLocked(std::string_view command, std::string* answer) {
   platform::Platform& pf = platform::Current();
   std::string verb = Upper(Trim(command));
+  if (verb == "REFUSALS") {
+    // Kept by this process, apart from the memory: neither the INI nor the
+    // memory file is needed.
+    answer->clear();
+    for (const Refusal& r : refusals_) *answer += r.entry + "\t" + r.reason + "\n";
+    refusals_.clear();
+    return kOk;
+  }
   std::string ini;
   bool has_ini = pf.ReadWholeFile(IniPath(), &ini);
   std::string written;
@@ -507,6 +535,7 @@ int Session::ControlLocked(std::string_view command, std::string* answer) {
     return kOk;
   }
   if (verb == "RESET") {
+    refusals_.clear();
     printer_ = std::make_unique<Printer>(config_, FreshMemory(config_));
     fiscal_memory_cache_ = FiscalMemoryCache{};
     memory_text_ = "\x01";  // force the write, whatever the file holds

@@ -36,6 +36,7 @@
 // printer's history. One instance per process.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,14 +65,26 @@ class Session {
   int Call(std::string_view entry, const std::function<int(Printer&)>& body);
 
   // The control commands of faults.h plus:
-  //   reset   a fresh memory (counters, totals, fiscal memory, faults)
-  //   state   identity, clock, fiscal day, open document, counters, faults
-  //   init    writes a default IBMFI32.INI when there is none, and a fresh
-  //           memory when the memory file does not exist yet
+  //   reset     a fresh memory (counters, totals, fiscal memory, faults); the
+  //             refusals kept are dropped too
+  //   state     identity, clock, fiscal day, open document, counters, faults
+  //   init      writes a default IBMFI32.INI when there is none, and a fresh
+  //             memory when the memory file does not exist yet
+  //   refusals  the commands refused since the last "refusals" (see below),
+  //             oldest first, one "ENTRY<TAB>reason" line each; empties them
   // 1 on success, -2 for an unknown command, -1 when the memory file cannot
   // be read or written (the answer says why). Works without IBMFI32.INI
   // (defaults apply).
   int Control(std::string_view command, std::string* answer);
+
+  // Every command the printer refuses (the rules of its documents, a
+  // missing or unusable argument, a simulated fault that answers in its
+  // place) is kept with its entry point's name and the printer's reason in
+  // the operator's words (Printer::TakeRefusalReason; Windows-1252, one line)
+  // until "refusals" reads them: the vendor's answer says only that a
+  // command was not executed. They are this process's commands (the host
+  // that sent them reads them), the most recent kMaxRefusals of them.
+  static constexpr size_t kMaxRefusals = 32;
 
   // How long a call waits for another process's command to finish.
   static constexpr int kBusyWaitMs = 30000;
@@ -128,6 +141,13 @@ class Session {
   // The command itself, or the pending fault that replaces it.
   int RunBody(Printer& printer, const std::optional<PendingFault>& fault,
               const std::function<int(Printer&)>& body);
+  // Keeps the refusal of `entry` when it answered `code` for `reason`.
+  void KeepRefusal(std::string_view entry, int code, std::string reason);
+
+  struct Refusal {
+    std::string entry;
+    std::string reason;
+  };
 
   std::mutex mutex_;
   std::string ini_text_ = "\x01";  // never a real file's text: forces the first parse
@@ -146,6 +166,8 @@ class Session {
   // The fiscal memory's journal as read by this process, and its bytes.
   std::vector<ZRecord> reductions_;
   int64_t reductions_bytes_ = 0;
+  // The refusals not read yet, oldest first.
+  std::deque<Refusal> refusals_;
 };
 
 }  // namespace zel::emu

@@ -41,9 +41,14 @@ std::string CommandUsage(const std::string& command) {
            "  paths of the tape, the debug log, the host folder and the records.\n"
            "  {\"home\": DIR, \"clock\": \"2026-12-10T10:00:00\", \"printer\": {KEY: VALUE},\n"
            "   \"answers\": [true, false], \"steps\": [{\"call\": NAME, \"args\": [...]}]}\n"
-           "  Every step is checked before any runs. Exit status: 0 when every step ran,\n"
-           "  1 when a step raised an error (a summary line on the error output), 2 for a\n"
-           "  scenario that cannot run. --exit-zero: 0 also when a step raised an error.\n";
+           "  Every step is checked before any runs. A step during which the simulated\n"
+           "  printer refused commands lists them, with the printer's reasons, in its\n"
+           "  \"printer_refusals\". Exit status: 0 when every step ran; 1 when a step\n"
+           "  raised an error, or the printer refused a command in a step that did not\n"
+           "  succeed (answered false or nothing), a summary on the error output naming\n"
+           "  the steps; 2 for a scenario that cannot run. Refusals an operation got past\n"
+           "  (the start closes any document left open, which the printer refuses when\n"
+           "  none is) do not count. --exit-zero: 0 in the cases of 1 too.\n";
   }
   if (command == "table") {
     return "usage: ecf table FILE [--save OTHER]\n"
@@ -136,18 +141,33 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "ecf run: " << file << ": " << e.what() << "\n";
     return 2;
   }
-  // The steps that raised an error, for the summary and the exit status.
+  // The steps that raised an error, and those during which the printer
+  // refused commands, for the summary and the exit status.
   std::vector<std::string> raised;
+  std::vector<std::string> refused;
   int steps = 0;
   try {
     RunScenario(scenario, [&](const Json& line) {
       out << line.dump() << "\n" << std::flush;
       if (!line.contains("step")) return;
       ++steps;
+      const std::string step =
+          "step " + line["step"].dump() + " (" + line.value("call", std::string()) + "): ";
       if (line.contains("exception")) {
-        raised.push_back("step " + line["step"].dump() + " (" +
-                         line.value("call", std::string()) + "): " +
-                         line["exception"].get<std::string>());
+        raised.push_back(step + line["exception"].get<std::string>());
+      }
+      // Refusals count when the operation did not succeed: one that answered
+      // true or a value got past them (the start's closing of documents
+      // left open is refused whenever none is, and never looked at).
+      const Json result = line.value("result", Json());
+      const bool succeeded = !line.contains("exception") && !result.is_null() && result != false;
+      if (line.contains("printer_refusals") && !succeeded) {
+        std::string reasons;
+        for (const Json& refusal : line["printer_refusals"]) {
+          reasons += (reasons.empty() ? "" : "; ") + refusal.value("command", std::string()) +
+                     ": " + refusal.value("reason", std::string());
+        }
+        refused.push_back(step + reasons);
       }
     });
   } catch (const ScenarioError& e) {
@@ -157,9 +177,16 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "ecf run: " << e.what() << "\n";
     return 1;
   }
-  if (raised.empty()) return 0;
-  err << "ecf run: " << raised.size() << " of " << steps << " steps raised an error:\n";
-  for (const std::string& step : raised) err << "  " << step << "\n";
+  if (raised.empty() && refused.empty()) return 0;
+  if (!raised.empty()) {
+    err << "ecf run: " << raised.size() << " of " << steps << " steps raised an error:\n";
+    for (const std::string& step : raised) err << "  " << step << "\n";
+  }
+  if (!refused.empty()) {
+    err << "ecf run: in " << refused.size() << " of " << steps
+        << " steps the printer refused commands and the step did not succeed:\n";
+    for (const std::string& step : refused) err << "  " << step << "\n";
+  }
   return exit_zero ? 0 : 1;
 }
 

@@ -48,6 +48,43 @@ Json Bracketed(const std::string& text) {
 
 }  // namespace
 
+PrinterControl::PrinterControl(zel::platform::Platform& platform) : platform_(platform) {
+  library_ = platform_.OpenLibrary("IBMFI32.dll");
+  if (library_ != nullptr) {
+    control_ = reinterpret_cast<ControlFn>(platform_.LibrarySymbol(library_, "IBM_EMU_Control"));
+  }
+}
+
+PrinterControl::~PrinterControl() {
+  if (library_ != nullptr) platform_.CloseLibrary(library_);
+}
+
+int PrinterControl::Run(const std::string& command, std::string* answer) {
+  answer->clear();
+  if (control_ == nullptr) return -1;
+  std::vector<char> buffer(16384, '\0');
+  const int code =
+      control_(command.c_str(), buffer.data(), static_cast<int32_t>(buffer.size() - 1));
+  *answer = ToJsonText(buffer.data());
+  return code;
+}
+
+Json PrinterControl::TakeRefusals() {
+  std::string answer;
+  if (Run("refusals", &answer) != 1) return Json::array();
+  return ParseRefusalsText(answer);
+}
+
+Json ParseRefusalsText(const std::string& utf8) {
+  Json refusals = Json::array();
+  for (const std::string& line : Lines(utf8)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    refusals.push_back({{"command", line.substr(0, tab)}, {"reason", line.substr(tab + 1)}});
+  }
+  return refusals;
+}
+
 Json ParseStateText(const std::string& utf8) {
   Json state = Json::object();
   Json counters = Json::object();

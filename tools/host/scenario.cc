@@ -42,8 +42,12 @@ SessionOptions OptionsOf(const Json& scenario) {
 }  // namespace
 
 Json RunStep(HostSession& session, const Json& step, int number) {
+  // Only what the printer refuses during this step belongs to its line.
+  session.TakePrinterRefusals();
   Json line = CallStep(step, number);
   line["dialogs"] = DialogsJson(session.TakeDialogs());
+  Json refusals = session.TakePrinterRefusals();
+  if (!refusals.empty()) line["printer_refusals"] = std::move(refusals);
   // The document is finished: records that could not be written during it
   // are written now, or reported.
   const std::vector<std::string> record_errors = session.FlushRecords();

@@ -7,8 +7,12 @@
 //
 // Each step prints {"step", "call", "result", "args", "dialogs"} and, when a
 // host-runtime exception reached the host, "exception" (the run goes on, as a
-// host's would after catching it). A last line gives the paths of the tape,
-// the debug log, the host folder and the host's records.
+// host's would after catching it); when the simulated printer refused
+// commands during the step, "printer_refusals": [{"command": "IBM_FI_...",
+// "reason": "..."}], in order, with the printer's own reason for each (the
+// driver's message says only that a command was not executed); absent with
+// another vendor's library. A last line gives the paths of the tape, the
+// debug log, the host folder and the host's records.
 #pragma once
 
 #include <functional>

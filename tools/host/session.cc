@@ -81,6 +81,7 @@ HostSession::HostSession(SessionOptions options)
 HostSession::~HostSession() {
   // A last attempt at the records still kept.
   FlushRecords();
+  printer_control_.reset();
   zel::SetHostHandlers(previous_handlers_);
   zel::platform::SetCurrent(previous_platform_ == this ? nullptr : previous_platform_);
 }
@@ -190,6 +191,13 @@ std::vector<Dialog> HostSession::TakeDialogs() {
   std::vector<Dialog> taken;
   taken.swap(dialogs_);
   return taken;
+}
+
+Json HostSession::TakePrinterRefusals() {
+  // The library the driver binds, through this session as the driver finds
+  // it; looked for once.
+  if (printer_control_ == nullptr) printer_control_ = std::make_unique<PrinterControl>(*this);
+  return printer_control_->TakeRefusals();
 }
 
 bool HostSession::Mensagem(const std::string& text, const std::string&, const std::string&,

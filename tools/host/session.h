@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calls/step.h"
+#include "host/printer_control.h"
 #include "host/records.h"
 #include "hostutil/host_services.h"
 #include "platform/platform.h"
@@ -70,6 +71,10 @@ class HostSession : public zel::platform::PlatformWrapper, public zel::HostHandl
   void SetAnswers(std::deque<bool> answers) { answers_ = std::move(answers); }
   // The dialogs shown since the last call.
   std::vector<Dialog> TakeDialogs();
+  // The commands the simulated printer refused since the last call, and why:
+  // [{"command": "IBM_FI_...", "reason": "..."}], empty when none was or the
+  // printer library is another vendor's (PrinterControl).
+  Json TakePrinterRefusals();
 
   // Platform: folders rooted in the host folder, the fixed clock, no waiting
   // with it; a long wait otherwise shown on the error stream (ShowWork).
@@ -102,6 +107,8 @@ class HostSession : public zel::platform::PlatformWrapper, public zel::HostHandl
   void Record(std::function<void()> write);
   std::deque<bool> answers_;
   std::vector<Dialog> dialogs_;
+  // Opened at the first look at the printer's refusals.
+  std::unique_ptr<PrinterControl> printer_control_;
   zel::platform::Platform* previous_platform_ = nullptr;
   zel::HostHandlers* previous_handlers_ = nullptr;
 };
