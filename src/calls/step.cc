@@ -95,7 +95,8 @@ std::deque<bool> AnswersOf(const Json& scenario) {
 void CheckStep(const Json& step, int number) {
   const std::string call = CallOf(step, number);
   if (Operations().count(call) == 0) {
-    throw ScenarioError(Where(number) + ": unknown operation \"" + call + "\"", true);
+    throw ScenarioError(Where(number) + " (" + call + "): unknown operation \"" + call + "\"",
+                        true);
   }
   try {
     FindOperation(call).check(step.contains("args") ? step["args"] : Json::array());
@@ -109,8 +110,12 @@ void CheckStep(const Json& step, int number) {
 Request ParseRequest(const Json& request) {
   Request parsed;
   if (request.is_object() && request.contains("call")) {
+    // One step may carry the answers to its own questions.
     parsed.single = true;
-    parsed.steps.push_back(request);
+    Json step = request;
+    step.erase("answers");
+    parsed.steps.push_back(std::move(step));
+    parsed.answers = AnswersOf(request);
   } else if (request.is_array()) {
     parsed.steps = request;
   } else if (request.is_object() && request.contains("steps") && request["steps"].is_array()) {

@@ -3,6 +3,7 @@
 // dialog handler behind the operator's messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Answer {
   Json body;
 };
 
-Answer Run(const char* request) {
+Answer Send(const char* request) {
   char* text = nullptr;
   Answer answer;
   answer.code = Zel_Run(request, &text);
@@ -45,15 +46,18 @@ int ZEL_CALL Remember(void* context, const char* text, int /*kind*/, int questio
 
 // The steps of the demo's day up to its first receipt's closing: the till's
 // start, the four configuration loads and a sale.
-Json DemoSaleSteps() {
+Json DemoSale() {
   std::string text;
   EXPECT_TRUE(zel::platform::Native().ReadWholeFile(ECF_SCENARIOS_DIR "/demo.json", &text));
   Json steps = Json::array();
-  for (const Json& step : Json::parse(text)["steps"]) {
+  const Json demo = Json::parse(text);
+  for (const Json& step : demo["steps"]) {
     steps.push_back(step);
     if (step["call"] == "FechaCupom") break;
   }
-  return steps;
+  Json request = Json::object();
+  request["steps"] = steps;
+  return request;
 }
 
 class CInterfaceTest : public ::testing::Test {
@@ -91,7 +95,7 @@ TEST_F(CInterfaceTest, RequestsThatCannotRunComeBackAsCodesAndErrors) {
       {nullptr, ZEL_TOO_LARGE, "null"},
   };
   for (const Case& c : cases) {
-    const Answer answer = Run(c.request);
+    const Answer answer = Send(c.request);
     EXPECT_EQ(answer.code, c.code) << (c.request ? std::string(c.request).substr(0, 60) : "null");
     ASSERT_TRUE(answer.body.contains("error")) << answer.body.dump();
     EXPECT_NE(answer.body["error"].get<std::string>().find(c.error_part), std::string::npos)
@@ -101,9 +105,9 @@ TEST_F(CInterfaceTest, RequestsThatCannotRunComeBackAsCodesAndErrors) {
   // runs: the printer's tape does not move.
   std::string tape_before;
   zel::platform::Native().ReadWholeFile(session_->TapePath(), &tape_before);
-  Json steps = DemoSaleSteps();
-  steps.push_back({{"call", "VendaItem"}, {"args", {"not enough"}}});
-  EXPECT_EQ(Run(steps.dump().c_str()).code, ZEL_BAD_REQUEST);
+  Json steps = DemoSale()["steps"];
+  steps.push_back(Json::parse(R"({"call": "VendaItem", "args": [{"params": {}}, 2]})"));
+  EXPECT_EQ(Send(steps.dump().c_str()).code, ZEL_BAD_REQUEST);
   std::string tape_after;
   zel::platform::Native().ReadWholeFile(session_->TapePath(), &tape_after);
   EXPECT_EQ(tape_after, tape_before);
@@ -112,21 +116,21 @@ TEST_F(CInterfaceTest, RequestsThatCannotRunComeBackAsCodesAndErrors) {
 }
 
 TEST_F(CInterfaceTest, ACallBeforeTheStartIsAnExceptionInItsLineNotACrash) {
-  const Answer answer = Run(R"({"call": "AbreCupom", "args": ["", "", ""]})");
+  const Answer answer = Send(R"({"call": "AbreCupom", "args": [{"params": {}}]})");
   EXPECT_EQ(answer.code, ZEL_STEP_RAISED);
   EXPECT_EQ(answer.body["step"], 1);
   EXPECT_NE(answer.body["exception"].get<std::string>().find("StartImpFiscal"), std::string::npos)
       << answer.body.dump();
   // The process goes on, and so does the interface.
-  EXPECT_EQ(Run(R"({"call": "FormataCNPJ", "args": ["12345678000195"]})").code, ZEL_OK);
+  EXPECT_EQ(Send(R"({"call": "FormataCNPJ", "args": ["12345678000195"]})").code, ZEL_OK);
 }
 
 TEST_F(CInterfaceTest, ASaleRunsAndTheHostsHandlerAnswersTheOperatorsDialogs) {
   Seen seen;
   Zel_SetDialogHandler(&Remember, &seen);
-  const Answer sale = Run(Json{{"steps", DemoSaleSteps()}}.dump().c_str());
+  const Answer sale = Send(DemoSale().dump().c_str());
   ASSERT_EQ(sale.code, ZEL_OK) << sale.body.dump();
-  ASSERT_TRUE(sale.body.is_array());
+  ASSERT_TRUE(sale.body.is_array() && !sale.body.empty()) << sale.body.dump();
   EXPECT_EQ(sale.body.back()["call"], "FechaCupom");
   EXPECT_EQ(sale.body.back()["result"], true) << sale.body.back().dump();
   std::string tape;
@@ -135,9 +139,11 @@ TEST_F(CInterfaceTest, ASaleRunsAndTheHostsHandlerAnswersTheOperatorsDialogs) {
 
   // Selling with no receipt open: the driver tells the operator, through the
   // host's handler, and the step's line reports the same dialog.
-  const Answer refused =
-      Run(R"({"call": "VendaItem", "args": ["789", "ARROZ", "1", "10", "FF", "UN", 0, "", ""]})");
-  if (refused.code == ZEL_BAD_REQUEST) GTEST_SKIP() << refused.body.dump();
+  seen.texts.clear();
+  const Json sale_steps = DemoSale()["steps"];
+  const Json item = sale_steps[sale_steps.size() - 2];  // the last item sold
+  ASSERT_EQ(item["call"], "VendaItem");
+  const Answer refused = Send(item.dump().c_str());
   ASSERT_EQ(refused.code, ZEL_OK) << refused.body.dump();
   EXPECT_EQ(refused.body["result"], false);
   ASSERT_FALSE(seen.texts.empty());
@@ -146,7 +152,7 @@ TEST_F(CInterfaceTest, ASaleRunsAndTheHostsHandlerAnswersTheOperatorsDialogs) {
 }
 
 TEST_F(CInterfaceTest, QuestionsTakeTheRequestsAnswersThenTheHandlersThenNo) {
-  ASSERT_EQ(Run(Json{{"steps", DemoSaleSteps()}}.dump().c_str()).code, ZEL_OK);
+  ASSERT_EQ(Send(DemoSale().dump().c_str()).code, ZEL_OK);
   // The product report asks the operator before it prints; `Fechado` comes
   // back true only when the operator said yes.
   const Json report = {
@@ -155,28 +161,39 @@ TEST_F(CInterfaceTest, QuestionsTakeTheRequestsAnswersThenTheHandlersThenNo) {
        {"", "", "", "", "", "", Json{{"table", {{"fields", Json::array()}, {"rows", Json::array()}}}},
         "S", "N", "002", false}}};
   auto closed = [](const Answer& answer) { return answer.body["args"][10]; };
-  Seen seen;
+  Seen seen;  // registered after the sale: only the report's question
   Zel_SetDialogHandler(&Remember, &seen);
 
+  // The question among a step's dialogs (the report also gives notices).
+  auto question = [](const Answer& answer) {
+    const Json& line = answer.body.is_array() ? answer.body[0] : answer.body;
+    for (const Json& dialog : line["dialogs"]) {
+      if (dialog["question"] == true) return dialog;
+    }
+    return Json();
+  };
+  auto questions_to_handler = [&seen] {
+    return std::count(seen.questions.begin(), seen.questions.end(), 1);
+  };
+
   const Answer from_request =
-      Run(Json{{"steps", {report}}, {"answers", {true}}}.dump().c_str());
+      Send(Json{{"steps", {report}}, {"answers", {true}}}.dump().c_str());
   ASSERT_EQ(from_request.code, ZEL_OK) << from_request.body.dump();
   EXPECT_EQ(from_request.body[0]["args"][10], true);
-  EXPECT_EQ(from_request.body[0]["dialogs"][0]["answer"], true);
-  EXPECT_TRUE(seen.texts.empty()) << "the request's answer comes first";
+  EXPECT_EQ(question(from_request)["answer"], true) << from_request.body.dump();
+  EXPECT_EQ(questions_to_handler(), 0) << "the request's answer comes first";
 
   seen.answer = 1;
-  const Answer from_handler = Run(report.dump().c_str());
+  const Answer from_handler = Send(report.dump().c_str());
   EXPECT_EQ(closed(from_handler), true) << from_handler.body.dump();
-  ASSERT_EQ(seen.questions, std::vector<int>{1});
-  EXPECT_EQ(from_handler.body["dialogs"][0]["text"], seen.texts[0]);
-  EXPECT_EQ(from_handler.body["dialogs"][0]["question"], true);
+  EXPECT_EQ(questions_to_handler(), 1);
+  EXPECT_EQ(question(from_handler)["answer"], true);
 
   Zel_SetDialogHandler(nullptr, nullptr);
-  const Answer unanswered = Run(report.dump().c_str());
+  const Answer unanswered = Send(report.dump().c_str());
   EXPECT_EQ(closed(unanswered), false) << unanswered.body.dump();
-  EXPECT_EQ(unanswered.body["dialogs"][0]["answer"], false);
-  EXPECT_EQ(seen.questions.size(), 1u);
+  EXPECT_EQ(question(unanswered)["answer"], false);
+  EXPECT_EQ(questions_to_handler(), 1);
 
   EXPECT_EQ(std::string(Zel_Version()), ZEL_VERSION);
 }
