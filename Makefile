@@ -13,8 +13,8 @@ FUZZ_TIME ?= 20
 FUZZ_TARGETS = datapacket_fuzz filter_fuzz convert_fuzz printer_answer_fuzz journal_fuzz \
   printer_state_fuzz memory_ini_fuzz scenario_fuzz
 
-.PHONY: all deps demo-deps build demo test test-plain test-asan test-windows test-win64 build-win32 test-win32 test-win32-scenarios \
-  dist-windows bench soak fuzz format clean
+.PHONY: all deps demo-deps build demo docs test test-plain test-asan test-windows test-win64 build-win32 test-win32 \
+  test-win32-scenarios dist-windows bench soak fuzz format clean
 
 all: build
 
@@ -122,6 +122,12 @@ $(DEMO_BUILD)/CMakeCache.txt: | demo-deps
 demo: demo-deps $(DEMO_BUILD)/CMakeCache.txt
 	cmake --build $(DEMO_BUILD) -j $(JOBS) --target ecf ecf-printer IBMFI32
 	$(DEMO_BUILD)/bin/ecf demo $(DEMO_ARGS)
+
+# docs/operations.md, made from the driver's table of operations (a test
+# fails when the file and the table differ).
+docs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target ecf
+	$(BUILD)/bin/ecf ops --markdown > docs/operations.md.new && mv docs/operations.md.new docs/operations.md
 
 bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

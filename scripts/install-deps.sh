@@ -48,8 +48,10 @@ if [ "$mode" = all ] && ! grep -rqs '^Types: *deb-src\|^deb-src ' /etc/apt/sourc
     "$codename" "$codename" | $sudo_tee "$deb_src" >/dev/null
   need_update=1
 fi
-# Node may come from elsewhere than Debian; any node on the PATH will do.
+# Node may come from elsewhere than Debian; any node on the PATH will do, and
+# so will any npm (Debian packs it apart from Node).
 command -v node >/dev/null 2>&1 || optional+=(nodejs)
+command -v npm >/dev/null 2>&1 || optional+=(npm)
 # The process holding one of the package locks, as "PID (command line)", from
 # the kernel's table of file locks (apt and dpkg take fcntl locks); nothing
 # when the locks are free.
@@ -120,3 +122,15 @@ for p in "${optional[@]}"; do
   apt_get install -y -qq --no-install-recommends "$p" ||
     echo "install-deps: $p could not be installed; the tests that need it will skip" >&2
 done
+# The OpenAPI validator that checks the description of `ecf serve`
+# (tests/tools/openapi_test.cc), from the npm registry at the versions its lock
+# file names, into tools/openapi-check/node_modules; again only when the lock
+# file changed since the last install.
+check_dir="$(cd "$(dirname "$0")/.." && pwd)/tools/openapi-check"
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  echo "install-deps: node or npm is missing; the OpenAPI validation test of ecf serve will skip" >&2
+elif [ ! "$check_dir/node_modules/.package-lock.json" -nt "$check_dir/package-lock.json" ]; then
+  echo "Installing (optional): the OpenAPI validator (npm ci in tools/openapi-check)"
+  timeout 600 npm ci --prefix "$check_dir" --no-audit --no-fund --loglevel=error ||
+    echo "install-deps: npm ci in tools/openapi-check failed; the OpenAPI validation test of ecf serve will skip" >&2
+fi

@@ -13,6 +13,8 @@ constexpr const char* kUsage =
     "  run [--exit-zero] SCENARIO.json    host calls from a scenario, one JSON line per step\n"
     "  table FILE [--save OTHER]          a data-packet file (.cds or .xml) as JSON\n"
     "  documents HOME                     the host's records of printed documents\n"
+    "  ops [--markdown]                   every operation of the driver, one line each\n"
+    "  help OPERATION [--example]         one operation: arguments, result, example\n"
     "  serve [--home DIR] [--port N]      the driver as a local JSON service, and a page\n"
     "                                     showing the paper tape (http://127.0.0.1:8019/)\n"
     "  --version                          the program's version\n";
@@ -30,10 +32,23 @@ int main(int argc, char** argv) {
     std::cout << "ecf " << ECF_VERSION << "\n";
     return 0;
   }
-  if (command == "help" || command == "--help" || command == "-h") {
-    const std::string usage = args.empty() ? "" : ecf::CommandUsage(args[0]);
-    std::cout << (usage.empty() ? kUsage : usage);
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
     return 0;
+  }
+  if (command == "help") {
+    if (args.empty()) {
+      std::cout << kUsage
+                << "`ecf ops` lists the driver's operations; `ecf help OPERATION` shows one.\n";
+      return 0;
+    }
+    // A command's usage, else an operation's doc.
+    const std::string usage = ecf::CommandUsage(args[0]);
+    if (!usage.empty() && args.size() == 1) {
+      std::cout << usage;
+      return 0;
+    }
+    return ecf::HelpCommand(args, std::cout, std::cerr);
   }
   // `ecf COMMAND --help` anywhere among its arguments.
   const std::string usage = ecf::CommandUsage(command);
@@ -47,6 +62,7 @@ int main(int argc, char** argv) {
   if (command == "run") return ecf::RunCommand(args, std::cout, std::cerr);
   if (command == "table") return ecf::TableCommand(args, std::cout, std::cerr);
   if (command == "serve") return ecf::ServeCommand(args, std::cout, std::cerr);
+  if (command == "ops") return ecf::OpsCommand(args, std::cout, std::cerr);
   if (command == "documents") return ecf::DocumentsCommand(args, std::cout, std::cerr);
   std::cerr << "ecf: unknown command \"" << command << "\"\n" << kUsage;
   return 2;

@@ -6,10 +6,15 @@
 // has exactly one entry here with as many arguments as its function has.
 // `ecf ops`, `ecf help OPERATION`, docs/operations.md, the OpenAPI
 // description of `ecf serve` and the checks of requests are all made from it.
+//
+// Its texts are Windows-1252, as every text inside the driver; the example is
+// JSON text, as a request is written.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "calls/json_codec.h"
 
 namespace ecf {
 
@@ -18,7 +23,9 @@ namespace ecf {
 struct ElementDoc {
   int index = 0;
   std::string name;
-  std::string kind;  // "text", "integer", "number", "boolean", "date", "any"
+  // "text", "integer", "number", "boolean", "date", "table" (table data,
+  // {"table": ...}), "any"
+  std::string kind;
   std::string meaning;
 };
 
@@ -49,7 +56,7 @@ struct OperationDoc {
   std::string summary;  // one line
   std::string details;  // what a host must know before calling it; may be ""
   std::vector<ArgDoc> args;
-  std::string result;   // the meaning of the result ("" when there is none)
+  std::string result;  // the meaning of the result ("" when there is none)
   // A minimal working example: the steps (a JSON array, as text) that run
   // as written against the simulated printer after the till's usual start
   // (kExampleSetUp), the operation's own step last, with whatever else it
@@ -67,10 +74,23 @@ const std::vector<OperationDoc>& OperationDocs();
 // The entry for `name`, or nullptr.
 const OperationDoc* FindOperationDoc(const std::string& name);
 
+// Refuses, with CallError naming the argument by number and name, what the
+// C++ parameter types let through but the operation cannot use: where the
+// doc says "params", "array", "table" or "list", a value of another kind; a
+// bundle key of the wrong kind, or one not documented (unless open_keys); a
+// positional array longer than its documented elements. Arguments beyond the
+// documented ones are left to the count check of the invoker.
+void CheckArgsAgainstDoc(const OperationDoc& doc, const Json& args);
+// True when `value` is written as `kind` says (see ArgDoc::kind; null is a
+// text); and how that kind is written, for messages: "a text",
+// {"params": {...}}.
+bool ValueFitsKind(const std::string& kind, const Json& value);
+std::string KindWritten(const std::string& kind);
+
 // The parts of the table, one per family group (operation_docs_*.cc).
-std::vector<OperationDoc> CoreOperationDocs();       // start, status, helpers, config loads
-std::vector<OperationDoc> ReceiptOperationDocs();    // receipt, cancellations, counters
-std::vector<OperationDoc> DocumentOperationDocs();   // non-fiscal documents, cash, reports
-std::vector<OperationDoc> FiscalOperationDocs();     // readings, Z, memory, files, PAF
+std::vector<OperationDoc> CoreOperationDocs();      // start, status, helpers, config loads
+std::vector<OperationDoc> ReceiptOperationDocs();   // receipt, cancellations, counters
+std::vector<OperationDoc> DocumentOperationDocs();  // non-fiscal documents, cash, reports
+std::vector<OperationDoc> FiscalOperationDocs();    // readings, Z, memory, files, PAF
 
 }  // namespace ecf

@@ -1,6 +1,7 @@
 #include "calls/operations.h"
 
 #include "calls/invoker.h"
+#include "calls/operation_docs.h"
 #include "zel01900/zel01900.h"
 
 namespace ecf {
@@ -136,10 +137,62 @@ std::map<std::string, Operation> BuildOperations() {
 #undef ECF_OPERATION
 #undef ECF_OFFLINE
 
+// The invoker says "argument 2: expected ..."; the doc gives the argument's
+// name: "argument 2 (Params): expected ...".
+[[noreturn]] void Rethrow(const CallError& e, const OperationDoc& doc) {
+  const std::string message = e.what();
+  const std::string prefix = "argument ";
+  if (message.rfind(prefix, 0) == 0) {
+    const size_t colon = message.find(':');
+    size_t number = 0;
+    try {
+      number = std::stoul(message.substr(prefix.size(), colon - prefix.size()));
+    } catch (const std::exception&) {
+      number = 0;
+    }
+    if (colon != std::string::npos && number >= 1 && number <= doc.args.size() &&
+        message.compare(prefix.size() + std::to_string(number).size(), 1, ":") == 0) {
+      throw CallError(message.substr(0, colon) + " (" + doc.args[number - 1].name + ")" +
+                      message.substr(colon));
+    }
+  }
+  throw e;
+}
+
+// Each operation with its doc, its checks made from the doc too.
+std::map<std::string, Operation> WithDocs(std::map<std::string, Operation> operations) {
+  for (auto& [name, operation] : operations) {
+    operation.doc = FindOperationDoc(name);
+    if (operation.doc == nullptr) continue;
+    const OperationDoc* doc = operation.doc;
+    Checker check = std::move(operation.check);
+    Invoker invoke = std::move(operation.invoke);
+    operation.check = [doc, check](const Json& args) {
+      // With the wrong count the invoker's own message comes first.
+      if (args.is_array() && args.size() == doc->args.size()) CheckArgsAgainstDoc(*doc, args);
+      try {
+        check(args);
+      } catch (const CallError& e) {
+        Rethrow(e, *doc);
+      }
+    };
+    operation.invoke = [doc, invoke](const Json& args) {
+      // With the wrong count the invoker's own message comes first.
+      if (args.is_array() && args.size() == doc->args.size()) CheckArgsAgainstDoc(*doc, args);
+      try {
+        return invoke(args);
+      } catch (const CallError& e) {
+        Rethrow(e, *doc);
+      }
+    };
+  }
+  return operations;
+}
+
 }  // namespace
 
 const std::map<std::string, Operation>& Operations() {
-  static const std::map<std::string, Operation> operations = BuildOperations();
+  static const std::map<std::string, Operation> operations = WithDocs(BuildOperations());
   return operations;
 }
 

@@ -18,6 +18,8 @@
 
 namespace ecf {
 
+struct OperationDoc;
+
 // An unknown operation, or an argument of the wrong count or kind.
 class CallError : public std::runtime_error {
  public:
@@ -33,12 +35,19 @@ using Invoker = std::function<CallOutcome(const Json& args)>;
 // Decodes the arguments only, raising CallError as the invoker would.
 using Checker = std::function<void(const Json& args)>;
 
+// Both `invoke` and `check` also refuse what the operation's doc says it
+// cannot use (CheckArgsAgainstDoc: a text where a bundle is due, an unknown
+// bundle key, a positional array too long), and name the argument by number
+// and name in every refusal.
 struct Operation {
   Invoker invoke;
   Checker check;
   // False for the operations that never reach the printer (start and stop,
   // the small helpers), which a host may call before the driver is started.
   bool needs_printer = true;
+  // What the operation means to a host (operation_docs.h); null only for an
+  // operation the table misses, which the table's own test reports.
+  const OperationDoc* doc = nullptr;
 };
 
 // Every exported operation of the driver, by name.

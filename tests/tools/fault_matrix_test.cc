@@ -138,7 +138,7 @@ constexpr const char* kClosing = R"([{"array": [null, "OBRIGADO", "002", null, f
      "rows": [["001", "Dinheiro", "1"]]}},
     null, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
     null, null, null, null, null, null, null, null, null, null, null, null, null, null, null,
-    null, null, null, null, null, null, null, null, null, null, null]},
+    null, null, null, null, null, null, null, null, null, null]},
   {"list": []}, {"array": [null, null, null, null]}])";
 
 constexpr const char* kEsquemaValor = R"(["002", ""])";

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "calls/json_codec.h"
+#include "calls/operation_docs.h"
+#include "host/operation_help.h"
 #include "host/records.h"
 #include "host/scenario.h"
 #include "hostutil/files.h"
@@ -66,7 +68,48 @@ std::string CommandUsage(const std::string& command) {
            "  The driver as a local JSON service on 127.0.0.1 (default port 8019), and a\n"
            "  page showing the paper tape. See the README for its requests.\n";
   }
+  if (command == "ops") {
+    return "usage: ecf ops [--markdown]\n"
+           "  Every operation of the driver, grouped by family: its name, its arguments' kinds\n"
+           "  and what it does. --markdown writes the reference of docs/operations.md.\n";
+  }
+  if (command == "help") {
+    return "usage: ecf help OPERATION [--example]\n"
+           "  One operation: its arguments (the elements of its arrays, the keys of its\n"
+           "  bundles), its result and an example scenario that runs it after the till's\n"
+           "  usual start. --example prints only that scenario, ready for `ecf run`.\n"
+           "  `ecf ops` lists the operations; `ecf help COMMAND` shows a command's usage.\n";
+  }
   return "";
+}
+
+int OpsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    out << OperationsList();
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--markdown") {
+    out << OperationsMarkdown();
+    return 0;
+  }
+  err << CommandUsage("ops");
+  return 2;
+}
+
+int HelpCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const bool example = args.size() == 2 && args[1] == "--example";
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && !example)) {
+    err << CommandUsage("help");
+    return 2;
+  }
+  const OperationDoc* doc = FindOperationDoc(args[0]);
+  if (doc == nullptr) {
+    err << "ecf help: unknown operation \"" << args[0]
+        << "\"; `ecf ops` lists the driver's operations\n";
+    return 2;
+  }
+  out << (example ? ExampleScenarioText(*doc) : OperationHelp(*doc));
+  return 0;
 }
 
 int TableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

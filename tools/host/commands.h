@@ -19,6 +19,13 @@ int DocumentsCommand(const std::vector<std::string>& args, std::ostream& out, st
 // ecf serve [--home DIR] [--port N] [--clock ISO] [--printer KEY=VALUE]: the
 // driver as a local HTTP service until SIGINT or SIGTERM (server.cc).
 int ServeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// ecf ops [--markdown]: every operation of the driver, grouped by family, one
+// line each; with --markdown, docs/operations.md.
+int OpsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// ecf help OPERATION [--example]: everything documented about one operation,
+// its example as a scenario file last; with --example, only that file.
+// Without an operation, says how to list them; 2 for an unknown one.
+int HelpCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // ecf demo [--home DIR] [--interactive]
 int DemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/commands.h"
+#include "host/openapi.h"
 #include "host/request_guard.h"
 #include "host/service.h"
 #include "platform/platform.h"
@@ -126,10 +127,15 @@ void Guard(httplib::Server& server, const std::atomic<int>& port, const std::str
   });
 }
 
-void Routes(httplib::Server& server, Service& service, std::atomic<int>& streams) {
+void Routes(httplib::Server& server, Service& service, std::atomic<int>& streams,
+            const std::atomic<int>& port) {
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Cache-Control", "no-store");
     res.set_content(kServePage, "text/html; charset=utf-8");
+  });
+  // The service's OpenAPI description, naming the port it listens on.
+  server.Get("/openapi.json", [&port](const httplib::Request&, httplib::Response& res) {
+    Send(res, Reply{200, OpenApiDocument(port.load()), false});
   });
   server.Post("/calls", [&service](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) {
@@ -294,7 +300,7 @@ int ServeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   std::atomic<int> streams{0};
   std::atomic<int> own_port{0};
   Guard(server, own_port, token);
-  Routes(server, *service, streams);
+  Routes(server, *service, streams, own_port);
 
   const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
                               : (server.bind_to_port("127.0.0.1", port) ? port : -1);
