@@ -127,7 +127,10 @@ void CheckArgsAgainstDoc(const OperationDoc& doc, const Json& args) {
       throw CallError(ArgName(i, arg) + ": expected " + KindWritten(arg.kind) + ", got " +
                       Shown(value));
     }
-    if (arg.kind == "array" && !arg.elements.empty() &&
+    // An array the driver only reads is refused when longer than its
+    // elements: the host's positions are most likely shifted. One it writes
+    // back may be longer (a host sizes its result arrays as it likes).
+    if (arg.kind == "array" && arg.direction == "in" && !arg.elements.empty() &&
         value.at("array").size() > arg.elements.size()) {
       throw CallError(ArgName(i, arg) + ": expected at most " +
                       std::to_string(arg.elements.size()) + " elements, got " +

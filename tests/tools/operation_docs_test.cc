@@ -208,8 +208,8 @@ TEST(OperationDocsTest, AStepIsRefusedWhereItsDocSaysTheArgumentCannotBeUsed) {
        "argument 1 (Params): expected at most 55 elements, got 56"},
       {R"({"call": "FechaCupom", "args": ["x", null, {"array": []}]})",
        R"(argument 1 (Params): expected {"array": [...]}, got "x")"},
-      {R"({"call": "FechaCupom", "args": [{"array": []}, null, {"array": [1, 2, 3, 4, 5]}]})",
-       "argument 3 (Resultado): expected at most 4 elements, got 5"},
+      // A result array the driver writes may be longer than what it writes.
+      {R"({"call": "FechaCupom", "args": [{"array": []}, null, {"array": [1, 2, 3, 4, 5]}]})", ""},
       {R"({"call": "Cancela_Cupom_Imp", "args": [{"params": {}}, {"array": [null]}]})",
        "argument 1 (Params): expected {\"array\": [...]}"},
       // What the invoker refuses by the C++ type is named too.
