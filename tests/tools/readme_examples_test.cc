@@ -166,6 +166,9 @@ class ExampleFolder {
 // lost (a renamed folder, a block the reader no longer finds), the test says so
 // instead of passing with nothing run.
 TEST(ReadmeExamplesTest, EveryEcfCommandRunsAsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the README's examples are POSIX shell lines, run by the native build";
+#endif
   const char* bin = std::getenv("ZEL_BUILD_BIN");
   if (bin == nullptr || *bin == '\0') GTEST_SKIP() << "ZEL_BUILD_BIN not set (run under ctest)";
   std::vector<std::string> not_run;
