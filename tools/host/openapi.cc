@@ -279,7 +279,19 @@ Json CallSchemas() {
         {"record_errors",
          {{"type", "array"},
           {"items", {{"type", "string"}}},
-          {"description", "Host records of the finished document that could not be written."}}}}},
+          {"description", "Host records of the finished document that could not be written."}}},
+        {"printer_refusals",
+         {{"type", "array"},
+          {"items",
+           {{"type", "object"},
+            {"required", {"command", "reason"}},
+            {"properties",
+             {{"command", {{"type", "string"}, {"description", "The vendor entry point refused."}}},
+              {"reason", {{"type", "string"}, {"description", "Why the printer refused it."}}}}},
+            {"additionalProperties", false}}},
+          {"description",
+           "The commands the simulated printer refused during the step, with its reasons "
+           "(absent when none was, and with another vendor's library)."}}}}},
       {"additionalProperties", false}};
   schemas["Recovered"] = {
       {"type", "object"},
