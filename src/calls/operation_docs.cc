@@ -136,6 +136,21 @@ void CheckArgsAgainstDoc(const OperationDoc& doc, const Json& args) {
                       std::to_string(arg.elements.size()) + " elements, got " +
                       std::to_string(value.at("array").size()));
     }
+    // The elements of an array the driver reads: each of its documented kind,
+    // or null (an element the host leaves unset). One it writes back may hold
+    // anything before the call.
+    if (arg.kind == "array" && arg.direction == "in") {
+      const Json& elements = value.at("array");
+      for (const ElementDoc& element : arg.elements) {
+        const size_t at = static_cast<size_t>(element.index);
+        if (at >= elements.size() || elements[at].is_null()) continue;
+        if (!ValueFitsKind(element.kind, elements[at])) {
+          throw CallError(ArgName(i, arg) + ": element " + std::to_string(element.index) + " (" +
+                          element.name + "): expected " + KindWritten(element.kind) + ", got " +
+                          Shown(elements[at]));
+        }
+      }
+    }
     if (arg.kind != "params") continue;
     for (const auto& [key, key_value] : value.at("params").items()) {
       const KeyDoc* known = nullptr;

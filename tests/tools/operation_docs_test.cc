@@ -206,6 +206,15 @@ TEST(OperationDocsTest, AStepIsRefusedWhereItsDocSaysTheArgumentCannotBeUsed) {
       {R"({"call": "FechaCupom", "args": [{"array": )" + fifty_six +
            R"(}, null, {"array": [null, null, null, null]}]})",
        "argument 1 (Params): expected at most 55 elements, got 56"},
+      // The elements of an array the driver reads are of their kinds, or null.
+      {R"({"call": "FechaCupom", "args": [{"array": [null, "Obrigado", "002", null, false,
+           true, "dez"]}, null, {"array": []}]})",
+       R"(argument 1 (Params): element 6 (DESCONTO): expected a number, got "dez")"},
+      {R"({"call": "FechaCupom", "args": [{"array": [null, "Obrigado", "002", null, false,
+           true, 0, null, 0, "N", "", false, null, {"list": []}]}, null, {"array": []}]})",
+       R"(element 13 (MOVCAIXA): expected {"table": {...}}, got {"list":[]})"},
+      {R"({"call": "FechaCupom", "args": [{"array": [null, null, null, 7, null, null, 1.5]},
+           null, {"array": ["anything", 1]}]})", ""},
       {R"({"call": "FechaCupom", "args": ["x", null, {"array": []}]})",
        R"(argument 1 (Params): expected {"array": [...]}, got "x")"},
       // A result array the driver writes may be longer than what it writes.
