@@ -13,24 +13,17 @@
 #include <vector>
 
 #include "calls/operation_docs.h"
+#include "calls/operation_docs_helpers.h"
 
 namespace ecf {
 namespace {
 
+using docs::Arg;
+using docs::In;
+using docs::Op;
+using docs::Steps;
+
 // ---- Helpers and shared steps ----
-
-ArgDoc Arg(std::string name, std::string kind, std::string direction, std::string meaning) {
-  ArgDoc arg;
-  arg.name = std::move(name);
-  arg.kind = std::move(kind);
-  arg.direction = std::move(direction);
-  arg.meaning = std::move(meaning);
-  return arg;
-}
-
-ArgDoc In(std::string name, std::string kind, std::string meaning) {
-  return Arg(std::move(name), std::move(kind), "in", std::move(meaning));
-}
 
 ArgDoc Unused(std::string name, std::string kind) {
   return In(std::move(name), std::move(kind), "Not used.");
@@ -56,32 +49,6 @@ ArgDoc DocKey(std::string name = "ChaveDoc") {
   return In(std::move(name), "text",
             "The host's key of the document record (first field handed to "
             "setDocNaoFiscaisECF).");
-}
-
-OperationDoc Op(std::string name, std::string family, std::string summary, std::string details,
-                std::vector<ArgDoc> args, std::string result, std::string example) {
-  OperationDoc doc;
-  doc.name = std::move(name);
-  doc.family = std::move(family);
-  doc.summary = std::move(summary);
-  doc.details = std::move(details);
-  doc.args = std::move(args);
-  doc.result = std::move(result);
-  doc.example = std::move(example);
-  return doc;
-}
-
-// The JSON array of the given steps, one step per line.
-std::string Steps(std::initializer_list<std::string_view> steps) {
-  std::string text = "[\n";
-  bool first = true;
-  for (std::string_view step : steps) {
-    if (!first) text += ",\n";
-    text += "  ";
-    text += step;
-    first = false;
-  }
-  return text + "\n]";
 }
 
 constexpr const char* kNonFiscal = "Non-fiscal documents";

@@ -1,16 +1,14 @@
 // The documented table, fiscal receipt: opening, sale and closing,
 // cancellations and surcharge, counters and grand total, movement date.
 #include "calls/operation_docs.h"
+#include "calls/operation_docs_helpers.h"
 
 namespace ecf {
 namespace {
 
-ArgDoc In(std::string name, std::string kind, std::string meaning) {
-  return ArgDoc{std::move(name), std::move(kind), "in", std::move(meaning), {}, {}, false};
-}
-ArgDoc Out(std::string name, std::string kind, std::string meaning) {
-  return ArgDoc{std::move(name), std::move(kind), "out", std::move(meaning), {}, {}, false};
-}
+using docs::In;
+using docs::Out;
+
 ArgDoc Scheme(std::string name) {
   return In(std::move(name), "text",
             "The host's colour scheme code (\"002\"); only handed to the return analysis and to "
